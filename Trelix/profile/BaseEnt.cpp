@@ -1,0 +1,3 @@
+#include "profile/BaseEnt.h"
+
+BaseEnt::~BaseEnt() = default;
