@@ -1,0 +1,25 @@
+// The isosurface extractor of a part model: samples the model's distance field slice by slice on the model's
+// pool and triangulates the zero set by marching tetrahedra. It points to the model without owning it; the
+// model must outlive it, and extractions on extractors of one model must not overlap (the pool runs one job).
+#pragma once
+
+#include "Fieldcore/Fieldcore.h"
+#include "Implements.h"
+#include "TetrahedraMesher.h"
+
+template <class PartModel> class MarchingTetrahedra final : public Implements<IFieldcoreIsosurfaceExtractor> {
+public:
+    explicit MarchingTetrahedra(PartModel& model) : model_(&model) {}
+
+    TriangleMesh extract(const std::array<double, 3>& origin, const std::array<double, 3>& halfExtent,
+                         double cellSize) override {
+        const Fieldcore::IsosurfaceGrid grid = Fieldcore::makeIsosurfaceGrid(origin, halfExtent, cellSize);
+        return Fieldcore::extractIsosurface(grid, [this, &grid](float* output, const std::array<float, 3>& corner) {
+            model_->pool().submit(&model_->segments(), grid.columns, grid.rows, output, grid.step, corner.data());
+            model_->pool().wait();
+        });
+    }
+
+private:
+    PartModel* model_;
+};
