@@ -157,6 +157,9 @@ TEST(VectorEnt, ToStringUsesFixedSixDecimals) {
     EXPECT_EQ(VectorEnt(-0.0, 1e7, -1e-7).ToString(), L"(-0.000000, 10000000.000000, -0.000000)");
     EXPECT_EQ(FormatFixed(std::numeric_limits<double>::max()).size(), 309u + 7u);
     EXPECT_EQ(FormatFixed(-kInf), L"-inf");
+    EXPECT_EQ(FormatFixed(kNaN), L"nan");
+    EXPECT_EQ(FormatFixed(0.0000005), L"0.000000"); // the double nearest 5e-7 lies below the half
+    EXPECT_EQ(FormatFixed(2.0000005), L"2.000001");
 }
 
 TEST(VectorEnt, TransformAndItsTranspose) {
