@@ -1,0 +1,205 @@
+// One kernel source for the three builds, written against SimdFloat. Square roots and the division by |U|^2 use
+// the hardware estimates refined by one Newton step: single-precision accuracy is all the field needs.
+#include "DistanceKernel.h"
+
+#include "Simd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace Fieldcore {
+
+namespace {
+
+// Lane vectors evaluated side by side: one lane's dependency chain is long, so independent vectors interleaved
+// step by step keep both arithmetic ports busy.
+constexpr std::size_t kInterleave = 2;
+static_assert(kVectorsPerBlock % kInterleave == 0);
+
+// Keeps the reciprocal square root estimate finite when its argument is 0.
+constexpr float kSmallestNormal = std::numeric_limits<float>::min();
+
+template <std::size_t N, class Step> inline void forEachLane(Step step) {
+    [&]<std::size_t... k>(std::index_sequence<k...>) { (step(k), ...); }(std::make_index_sequence<N>{});
+}
+
+// x·x + (y·y + z·z) order, the engine's convention for dot products.
+inline SimdFloat dot(SimdFloat ax, SimdFloat ay, SimdFloat az, SimdFloat bx, SimdFloat by, SimdFloat bz) {
+    return mulAdd(ax, bx, mulAdd(ay, by, az * bz));
+}
+
+// sqrt(x) for x >= 0 (exactly 0 at 0): x * rsqrt(x), the estimate refined by one Newton step.
+inline SimdFloat refinedSqrt(SimdFloat x) {
+    const SimdFloat r = reciprocalSqrtEstimate(max(x, SimdFloat::broadcast(kSmallestNormal)));
+    const SimdFloat y = x * r;
+    const SimdFloat e = negMulAdd(y, r * SimdFloat::broadcast(0.5f), SimdFloat::broadcast(0.5f));
+    return mulAdd(y, e, y);
+}
+
+// Pointers to one block of the segment arrays; component c of a float3 lane vector v lies at c * kBlockSize +
+// v * width.
+struct SegmentBlock {
+    const float* start;
+    const float* toNext;
+    const float* inverseLengthSquared;
+    const float* upAtStart;
+    const float* halfHeight;
+    const float* coreHalfWidth;
+    const float* upChange;
+
+    SegmentBlock(const SegmentArrays& s, std::uint64_t block)
+        : start(s.start + block * 3 * kBlockSize), toNext(s.toNext + block * 3 * kBlockSize),
+          inverseLengthSquared(s.inverseLengthSquared + block * kBlockSize),
+          upAtStart(s.upAtStart + block * 3 * kBlockSize), halfHeight(s.halfSizes + block * 2 * kBlockSize + kBlockSize),
+          coreHalfWidth(s.coreHalfWidth + block * kBlockSize), upChange(s.upChange + block * 3 * kBlockSize) {}
+};
+
+inline SimdFloat loadComponent(const float* array, std::size_t component, std::size_t offset) {
+    return SimdFloat::load(array + component * kBlockSize + offset);
+}
+
+// The lanes of N vectors starting at lane `first`. The bead is handled without normalising U: b² = (V·U)² / |U|²
+// and, since W is V without its component along U, a² = |V|² − b². A lane whose U is zero (or not a number, as
+// for a zero-length segment) comes out NaN, and the final min turns NaN into kFieldMax.
+template <std::size_t N>
+inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t first, SimdFloat x, SimdFloat y,
+                          SimdFloat z) {
+    const SimdFloat zero = SimdFloat::zero();
+    const SimdFloat one = SimdFloat::broadcast(1.0f);
+    const SimdFloat two = SimdFloat::broadcast(2.0f);
+    const SimdFloat fieldMax = SimdFloat::broadcast(kFieldMax);
+    SimdFloat vx[N], vy[N], vz[N], t[N], b2[N], value[N];
+
+    forEachLane<N>([&](std::size_t k) {
+        const std::size_t o = first + k * SimdFloat::width;
+        const SimdFloat px = x - loadComponent(block.start, 0, o);
+        const SimdFloat py = y - loadComponent(block.start, 1, o);
+        const SimdFloat pz = z - loadComponent(block.start, 2, o);
+        const SimdFloat dx = loadComponent(block.toNext, 0, o);
+        const SimdFloat dy = loadComponent(block.toNext, 1, o);
+        const SimdFloat dz = loadComponent(block.toNext, 2, o);
+        const SimdFloat s = dot(px, py, pz, dx, dy, dz) * SimdFloat::load(block.inverseLengthSquared + o);
+        // max(s, 0) returns its second operand for a NaN s, so t is always a number in [0, 1].
+        t[k] = min(max(s, zero), one);
+        vx[k] = negMulAdd(t[k], dx, px);
+        vy[k] = negMulAdd(t[k], dy, py);
+        vz[k] = negMulAdd(t[k], dz, pz);
+    });
+    forEachLane<N>([&](std::size_t k) {
+        const std::size_t o = first + k * SimdFloat::width;
+        const SimdFloat ux = mulAdd(t[k], loadComponent(block.upChange, 0, o), loadComponent(block.upAtStart, 0, o));
+        const SimdFloat uy = mulAdd(t[k], loadComponent(block.upChange, 1, o), loadComponent(block.upAtStart, 1, o));
+        const SimdFloat uz = mulAdd(t[k], loadComponent(block.upChange, 2, o), loadComponent(block.upAtStart, 2, o));
+        const SimdFloat uu = dot(ux, uy, uz, ux, uy, uz);
+        const SimdFloat r = reciprocalEstimate(uu);
+        const SimdFloat inverseUU = r * negMulAdd(uu, r, two);
+        const SimdFloat vu = dot(vx[k], vy[k], vz[k], ux, uy, uz);
+        b2[k] = (vu * vu) * inverseUU;
+    });
+    forEachLane<N>([&](std::size_t k) {
+        const std::size_t o = first + k * SimdFloat::width;
+        const SimdFloat vv = dot(vx[k], vy[k], vz[k], vx[k], vy[k], vz[k]);
+        const SimdFloat a = refinedSqrt(max(vv - b2[k], zero));
+        const SimdFloat flatA = a - max(min(a, SimdFloat::load(block.coreHalfWidth + o)), zero);
+        value[k] = refinedSqrt(mulAdd(flatA, flatA, b2[k])) - SimdFloat::load(block.halfHeight + o);
+    });
+    forEachLane<N>([&](std::size_t k) {
+        // min returns its second operand when the first is NaN.
+        min(value[k], fieldMax).store(out + first + k * SimdFloat::width);
+    });
+}
+
+// Smallest of the first `lanes` values of a block result.
+float minimumOfLanes(const float* values, std::size_t lanes) {
+    float m = kFieldMax;
+    for (std::size_t l = 0; l < lanes; ++l) m = std::min(m, values[l]);
+    return m;
+}
+
+// Smallest of all kBlockSize values, by a vector minimum tree.
+float minimumOfBlock(const float* values) {
+    SimdFloat m[kVectorsPerBlock];
+    for (std::size_t v = 0; v < kVectorsPerBlock; ++v) m[v] = SimdFloat::load(values + v * SimdFloat::width);
+    for (std::size_t width = kVectorsPerBlock / 2; width > 0; width /= 2) {
+        for (std::size_t v = 0; v < width; ++v) m[v] = min(m[v], m[v + width]);
+    }
+    return horizontalMin(m[0]);
+}
+
+// Lanes of block `block` that hold segments.
+std::size_t usedLanes(const SegmentArrays& segments, std::uint64_t block) {
+    const std::uint64_t remaining = segments.segmentCount - block * kBlockSize;
+    return remaining < kBlockSize ? static_cast<std::size_t>(remaining) : kBlockSize;
+}
+
+std::uint64_t blockCount(const SegmentArrays& segments) {
+    return (segments.segmentCount + kBlockSize - 1) / kBlockSize;
+}
+
+float minimumOfUsedLanes(const SegmentArrays& segments, const float* values, std::uint64_t block) {
+    const std::size_t lanes = usedLanes(segments, block);
+    return lanes == kBlockSize ? minimumOfBlock(values) : minimumOfLanes(values, lanes);
+}
+
+} // namespace
+
+void evaluateSegmentBlock(const SegmentArrays& segments, float* out, float x, float y, float z, std::uint64_t block) {
+    const SegmentBlock view(segments, block);
+    const SimdFloat px = SimdFloat::broadcast(x);
+    const SimdFloat py = SimdFloat::broadcast(y);
+    const SimdFloat pz = SimdFloat::broadcast(z);
+    for (std::size_t first = 0; first < kBlockSize; first += kInterleave * SimdFloat::width) {
+        evaluateLanes<kInterleave>(view, out, first, px, py, pz);
+    }
+}
+
+float evaluateField(const SegmentArrays& segments, float x, float y, float z) {
+    alignas(kVectorBytes) float values[kBlockSize];
+    float field = kFieldMax;
+    const std::uint64_t blocks = blockCount(segments);
+    for (std::uint64_t block = 0; block < blocks; ++block) {
+        evaluateSegmentBlock(segments, values, x, y, z, block);
+        field = std::min(field, minimumOfUsedLanes(segments, values, block));
+    }
+    return field;
+}
+
+void evaluateFieldRow(const SegmentArrays& segments, float* out, std::uint64_t columns, float x0, float y, float z,
+                      float step) {
+    alignas(kVectorBytes) float values[kBlockSize];
+    std::fill_n(out, columns, kFieldMax);
+    const std::uint64_t blocks = blockCount(segments);
+    for (std::uint64_t block = 0; block < blocks; ++block) {
+        float x = x0;
+        for (std::uint64_t c = 0; c < columns; ++c) {
+            evaluateSegmentBlock(segments, values, x, y, z, block);
+            out[c] = std::min(out[c], minimumOfUsedLanes(segments, values, block));
+            x = x + step;
+        }
+    }
+}
+
+float gridRowCoordinate(float corner, std::uint64_t row, float step) {
+#if defined(__FMA__)
+    return std::fma(static_cast<float>(row), step, corner);
+#else
+    return corner + static_cast<float>(row) * step;
+#endif
+}
+
+void evaluateSliceGrid(const SegmentArrays& segments, float* output, std::uint64_t columns, std::uint64_t rows,
+                       double z, double d, const double* c) {
+    for (std::uint64_t row = 0; row < rows; ++row) std::fill_n(output + row * columns, columns, 0.0f);
+    if (rows == 0 || columns == 0) return;
+    const float step = static_cast<float>(d);
+    const float x0 = static_cast<float>(c[0]) - step;
+    const float y0 = static_cast<float>(c[1]) - step;
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        evaluateFieldRow(segments, output + row * columns, columns, x0, gridRowCoordinate(y0, row, step),
+                         static_cast<float>(z), step);
+    }
+}
+
+} // namespace Fieldcore
