@@ -1,0 +1,162 @@
+#include "ThreadPoolEvaluator.h"
+
+#include "DistanceKernel.h"
+#include "HandBuiltSegments.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Fieldcore::kBlockSize;
+using Fieldcore::kFieldMax;
+using Fieldcore::ThreadPoolEvaluator;
+using FieldcoreTest::Float3;
+using FieldcoreTest::HandBuiltSegments;
+
+constexpr float kOutputSentinel = -7.0f;
+
+// A zig-zag toolpath of `count` beads around the origin.
+HandBuiltSegments zigZag(std::uint64_t count) {
+    HandBuiltSegments segments(count);
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const float x = -8 + 16 * static_cast<float>(k) / static_cast<float>(count);
+        const Float3 from{x, jitter(random) * 6, jitter(random)};
+        const Float3 to{x + 1.5f, jitter(random) * 6, jitter(random)};
+        segments.setBead(k, from, to, {0, 0, 1}, {jitter(random), 0, 1}, 1.2f, 0.8f);
+    }
+    return segments;
+}
+
+struct Grid {
+    std::uint64_t columns, rows;
+    float step;
+    float corner[3];
+};
+
+std::vector<float> evaluateOnPool(std::size_t workers, const Fieldcore::SegmentArrays& segments, const Grid& grid) {
+    ThreadPoolEvaluator pool;
+    pool.start(workers);
+    std::vector<float> output(grid.columns * grid.rows + 1, kOutputSentinel);
+    pool.submit(&segments, grid.columns, grid.rows, output.data(), grid.step, grid.corner);
+    pool.wait();
+    return output;
+}
+
+TEST(ThreadPoolEvaluator, AnyWorkerCountGivesTheSingleWorkerOutput) {
+    const HandBuiltSegments segments = zigZag(kBlockSize + 1);
+    const Grid grids[] = {
+        {7, 3, 0.5f, {-9, -4, 0.1f}},   // fewer rows than workers
+        {5, 37, 0.25f, {-9, -4, -0.3f}}, // more rows than workers
+        {1, 1, 1.0f, {0, 0, 0}},
+    };
+    for (const Grid& grid : grids) {
+        SCOPED_TRACE(testing::Message() << grid.columns << " x " << grid.rows);
+        const std::vector<float> single = evaluateOnPool(1, segments.view(), grid);
+        for (std::size_t workers : {2u, 8u, 16u}) {
+            EXPECT_EQ(evaluateOnPool(workers, segments.view(), grid), single) << workers << " workers";
+        }
+        // Grid point (c, r): x accumulated by addition, y = corner + r * step, and the field value there.
+        for (std::uint64_t r = 0; r < grid.rows; ++r) {
+            float x = grid.corner[0];
+            const float y = Fieldcore::gridRowCoordinate(grid.corner[1], r, grid.step);
+            for (std::uint64_t c = 0; c < grid.columns; ++c) {
+                EXPECT_EQ(single[r * grid.columns + c], Fieldcore::evaluateField(segments.view(), x, y, grid.corner[2]))
+                    << "column " << c << " row " << r;
+                x = x + grid.step;
+            }
+        }
+        EXPECT_EQ(single.back(), kOutputSentinel);
+    }
+}
+
+TEST(ThreadPoolEvaluator, EmptyGridsFinishWithoutWriting) {
+    const HandBuiltSegments segments = zigZag(3);
+    const Grid grids[] = {{4, 0, 1, {0, 0, 0}}, {0, 5, 1, {0, 0, 0}}, {0, 0, 1, {0, 0, 0}}};
+    ThreadPoolEvaluator pool;
+    pool.start(4);
+    for (const Grid& grid : grids) {
+        std::vector<float> output(4, kOutputSentinel);
+        pool.submit(&segments.view(), grid.columns, grid.rows, output.data(), grid.step, grid.corner);
+        pool.wait();
+        EXPECT_EQ(output, std::vector<float>(4, kOutputSentinel)) << grid.columns << " x " << grid.rows;
+    }
+}
+
+TEST(ThreadPoolEvaluator, ModelWithoutSegmentsReadsFieldMax) {
+    const HandBuiltSegments segments(0);
+    const std::vector<float> output = evaluateOnPool(3, segments.view(), {4, 5, 1, {0, 0, 0}});
+    EXPECT_EQ(std::vector<float>(output.begin(), output.end() - 1), std::vector<float>(20, kFieldMax));
+}
+
+TEST(ThreadPoolEvaluator, RefusesAJobWhileOneRuns) {
+    // One worker on a grid that takes it many milliseconds: the second submission comes while it still runs.
+    const HandBuiltSegments segments = zigZag(8 * kBlockSize);
+    ThreadPoolEvaluator pool;
+    pool.start(1);
+    const float corner[3] = {-9, -4, 0};
+    std::vector<float> first(64 * 64), second(4);
+    pool.submit(&segments.view(), 64, 64, first.data(), 0.25f, corner);
+    try {
+        pool.submit(&segments.view(), 2, 2, second.data(), 1, corner);
+        FAIL() << "second job accepted";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Fieldcore thread pool given job when it wasn't done it's last job");
+    }
+    pool.wait();
+    // The running job was not disturbed, and after the wait the same call is accepted.
+    EXPECT_EQ(first[64 * 64 - 1], Fieldcore::evaluateField(segments.view(), -9 + 63 * 0.25f,
+                                                            Fieldcore::gridRowCoordinate(-4, 63, 0.25f), 0));
+    pool.submit(&segments.view(), 2, 2, second.data(), 1, corner);
+    pool.wait();
+    EXPECT_EQ(second[0], Fieldcore::evaluateField(segments.view(), -9, -4, 0));
+}
+
+TEST(ThreadPoolEvaluator, AcceptsAJobOnceTheLastHasFinishedWithoutAWait) {
+    const HandBuiltSegments segments = zigZag(3);
+    ThreadPoolEvaluator pool;
+    pool.start(2);
+    const float corner[3] = {0, 0, 0};
+    pool.submit(&segments.view(), 0, 0, nullptr, 1, corner);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool accepted = false;
+    while (!accepted && std::chrono::steady_clock::now() < deadline) {
+        try {
+            pool.submit(&segments.view(), 0, 0, nullptr, 1, corner);
+            accepted = true;
+        } catch (const std::runtime_error&) {
+            std::this_thread::yield();
+        }
+    }
+    EXPECT_TRUE(accepted);
+    pool.wait();
+}
+
+TEST(ThreadPoolEvaluator, StartAndShutdown) {
+    ThreadPoolEvaluator pool;
+    pool.start(0);
+    EXPECT_EQ(pool.workerCount(), 1u);
+    EXPECT_THROW(pool.start(2), std::logic_error);
+    pool.shutdown(); // idle workers wake, leave and are joined
+    EXPECT_EQ(pool.workerCount(), 0u);
+    pool.shutdown();
+    EXPECT_GE(ThreadPoolEvaluator::hardwareWorkerCount(), 1u);
+}
+
+TEST(ThreadPoolEvaluator, PoolWithoutWorkersRefusesInsteadOfHanging) {
+    const HandBuiltSegments segments = zigZag(1);
+    ThreadPoolEvaluator pool;
+    const float corner[3] = {0, 0, 0};
+    float output[1];
+    EXPECT_THROW(pool.submit(&segments.view(), 1, 1, output, 1, corner), std::logic_error);
+    pool.wait();
+}
+
+} // namespace
