@@ -38,6 +38,9 @@ struct AlignedArray {
     AlignedArray() = default;
     // Room for `capacity` elements of `elementBytes` bytes, the first `size` of them in use.
     AlignedArray(std::int64_t capacity, std::int64_t size, std::uint64_t elementBytes);
+    // A fixed array of `count` elements, all in use; a count beyond 63 bits fails as too large.
+    AlignedArray(std::uint64_t count, std::uint64_t elementBytes)
+        : AlignedArray(static_cast<std::int64_t>(count), static_cast<std::int64_t>(count), elementBytes) {}
     // Takes the other array's elements over and leaves it spent: no data, capacity and size -1, growth count kept.
     AlignedArray(AlignedArray&& other) noexcept;
     AlignedArray(const AlignedArray&) = delete;
