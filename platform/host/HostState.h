@@ -1,0 +1,35 @@
+// Internal: state shared between the parts of the host stand-in, and what the test control resets.
+#pragma once
+
+#include "host/Chain.h"
+#include "host/Entity.h"
+#include "host/HostTestControl.h"
+
+#include <cstddef>
+
+namespace host::detail {
+
+// Fault injection: true when the test control scripted this call to fail now. Counts the call.
+bool ShouldFail(HostTest::HostCall call);
+void ResetFaults();
+
+// Stores the record as a new entity with the next id (no fault injection); updates its id and node.
+DB_LIST_ENT* InsertEntity(ent& record);
+bool IsLiveNode(const DB_LIST_ENT* node);
+std::size_t DeletedNodeCount();
+void ResetDatabase();
+
+// Chains the host made and has not freed.
+void TrackChain(CHAIN* chain);
+bool IsLiveChain(const CHAIN* chain);
+std::size_t LiveChainCount();
+CHAIN* NewChain(short type);
+void AppendEntry(CHAIN* chain, DB_LIST_ENT* node, short rev);
+// Frees every chain still tracked.
+void ResetChains();
+
+void ResetChainManager();
+void ResetMainFrame();
+void ResetGlobals();
+
+} // namespace host::detail

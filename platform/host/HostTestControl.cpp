@@ -1,0 +1,86 @@
+#include "host/HostTestControl.h"
+#include "host/HostCore.h"
+
+#include "HostState.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::size_t kCallKinds = 4;
+
+struct Fault {
+    int successesBefore = -1;  // -1: no failure scripted
+    int count = 0;
+};
+
+std::array<Fault, kCallKinds>& Faults()
+{
+    static std::array<Fault, kCallKinds> faults;
+    return faults;
+}
+
+Fault& FaultOf(HostTest::HostCall call)
+{
+    return Faults()[static_cast<std::size_t>(call)];
+}
+
+DB_LIST_ENT* NodeOfId(long id)
+{
+    for (DB_LIST_ENT* node = db_start; node; node = node->next) {
+        if (node->eptr->id == id)
+            return node;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool host::detail::ShouldFail(HostTest::HostCall call)
+{
+    Fault& fault = FaultOf(call);
+    ++fault.count;
+    if (fault.successesBefore < 0)
+        return false;
+    if (fault.successesBefore-- > 0)
+        return false;
+    return true;
+}
+
+void host::detail::ResetFaults()
+{
+    Faults() = {};
+}
+
+void HostTest::FailCall(HostCall call, int successesBefore)
+{
+    FaultOf(call).successesBefore = successesBefore < 0 ? 0 : successesBefore;
+}
+
+int HostTest::CallCount(HostCall call)
+{
+    return FaultOf(call).count;
+}
+
+CHAIN* HostTest::MakeChain(const std::vector<ChainEntry>& entries, short type)
+{
+    CHAIN* chain = host::detail::NewChain(type);
+    chain->flags = CHAIN_OPEN;
+    for (const auto& entry : entries) {
+        if (DB_LIST_ENT* node = NodeOfId(entry.entityId))
+            host::detail::AppendEntry(chain, node, entry.rev);
+    }
+    return chain;
+}
+
+void HostTest::Reset()
+{
+    WinTest::Reset();
+    MfcTest::Reset();
+    host::detail::ResetFaults();
+    host::detail::ResetChainManager();
+    host::detail::ResetChains();
+    host::detail::ResetGlobals();
+    host::detail::ResetDatabase();
+    host::detail::ResetMainFrame();
+}

@@ -1,0 +1,57 @@
+// HostCore: the entity database, selection bits, chains, the current operation and the attributes.
+// Functions that answer an int return 0 for success.
+#pragma once
+
+#include "host/Chain.h"
+#include "host/Entity.h"
+#include "host/HostApi.h"
+#include "host/HostGeometry.h"
+#include "host/Operation.h"
+
+// First and last node of the database; both null while it is empty.
+HOST_API extern DB_LIST_ENT* db_start;
+HOST_API extern DB_LIST_ENT* db_end;
+HOST_API extern attributes main_attrib;
+HOST_API extern double constr_depth;
+HOST_API extern operation cur_op;
+HOST_API extern TpOpMgr TpMainOpMgr;
+
+// Stores a copy of the record as a new entity with the next id, the colour, level and attributes; sets
+// the record's id, node and alive bit, returns the node through `node` (when not null) and sets ok.
+HOST_API void store_ent(ent& record, DB_LIST_ENT** node, short mode, unsigned char color, int level,
+                        const attributes& attrib, bool& ok, bool redraw);
+// Reads the first live entity from *cursor on whose type has a bit in typeMask (and, when selectedOnly is
+// set, whose selection bit `bit` is on); sets *found to its node and *cursor to the node after it.
+// ok false (and *found and *cursor null) when there is none.
+HOST_API void get_raw_ent(bool selectedOnly, DB_LIST_ENT** cursor, DB_LIST_ENT** found, ent& out, short bit,
+                          long typeMask, bool& ok);
+// Copies the node's entity into `out`; non-zero for a null, unknown or deleted node.
+HOST_API int get_ent_from_eptr(DB_LIST_ENT* node, ent& out);
+// Writes the record over the stored entity it names (its node and id); non-zero when it names none.
+HOST_API int rewrite_ent(ent& record, int mode);
+// Deletes the node's entity (unlinks it from the database), or blanks it when `blank` is set. `done`
+// (when not null) tells whether anything happened. Non-zero for a null, unknown or deleted node.
+HOST_API int delete_ent(DB_LIST_ENT* node, bool redraw, bool blank, bool keepAssociations, bool* done, bool undo);
+
+HOST_API bool sel_bit_is_on(const ent& record, int bit);
+HOST_API void sel_bit_turn_on(ent& record, int bit);
+HOST_API void sel_bit_turn_off(ent& record, int bit);
+
+// Creates an empty chain (type 0) and registers it with the chain recorder under the source position.
+HOST_API int RecordBoundaries_Add_Chain(const char* sourceFile, const char* function, int line, CHAIN** chain,
+                                        bool open);
+// Adds the stored entity of the record to the chain, after *position when `after` is set, before it
+// otherwise (a null position: at the chain's end, or start); the entry runs through the entity from its
+// end when `direction` is 1. *position becomes the new entry.
+HOST_API int add_curve_to_chain(const ent& record, int direction, bool after, int mode, CHAIN* chain,
+                                CHAIN_ENT** position, int index);
+HOST_API CHAIN_ENT* last_chain_curve(CHAIN* chain);
+// Start (end 0) or end (end 1) point of the chain, in world coordinates; non-zero for an empty chain.
+HOST_API int chain_endpoint(CHAIN* chain, int end, p_3d& point);
+// Marks the chain closed when its ends lie within the tolerance, open otherwise.
+HOST_API void set_chain_closed(CHAIN* chain, double tolerance);
+HOST_API void reverse_chain(CHAIN* chain);
+// Frees one chain and its entries (not the chains after it) and nulls the pointer.
+HOST_API void free_chain(CHAIN** chain);
+// Frees a whole list of chains and nulls the pointer.
+HOST_API void free_chains(CHAIN** chains);

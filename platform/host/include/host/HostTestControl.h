@@ -1,0 +1,87 @@
+// Test control of the host stand-in: resets the host, sets its tolerances and units, scripts failures and
+// the chain manager, and reads what the system left in the host. Not part of the host's interface; only
+// tests call it. Message boxes and debug output are read through WinTestControl.h.
+#pragma once
+
+#include "host/Chain.h"
+#include "host/Entity.h"
+#include "host/HostApi.h"
+#include "host/HostMill.h"
+#include "host/Operation.h"
+#include "mfc/MfcTestControl.h"
+#include "win/WinTestControl.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace HostTest {
+
+// Defaults after a reset: inch part, tol 0.00005, nc_tol 0.0001, curve_chord_dev 0.001, main colour 10,
+// select colour 14, main level 1, construction depth 0, zero attributes, zero cur_op, a main window.
+HOST_API void Reset();  // also resets the Windows and MFC stand-ins
+
+HOST_API void SetTolerances(double tolerance, double ncTolerance, double curveChordDeviation);
+HOST_API void SetMetric(bool metric);
+HOST_API void SetMainFramePresent(bool present);
+
+// Host calls that a test can make fail.
+enum class HostCall {
+    StoreEnt,
+    RecordBoundariesAddChain,
+    AddCurveToChain,
+    ChainManager,
+};
+// The call fails once, after `successesBefore` further successful calls.
+HOST_API void FailCall(HostCall call, int successesBefore = 0);
+// How often the call was made since the reset.
+HOST_API int CallCount(HostCall call);
+
+// Live entities in database order.
+HOST_API std::vector<ent> DatabaseEntities();
+HOST_API std::size_t DeletedEntityCount();
+
+struct RecordedChain {
+    std::string sourceFile;
+    std::string function;
+    int line;
+    bool open;
+};
+// Every chain registered with RecordBoundaries_Add_Chain since the reset, in order.
+HOST_API std::vector<RecordedChain> RecordedChains();
+// Chains made by the host (recorded, fetched by the chain manager) and not yet freed, the operations'
+// chains included.
+HOST_API std::size_t LiveChainCount();
+
+// A chain entry as tests compare it: the entity id and the direction flag.
+struct ChainEntry {
+    long entityId;
+    short rev;
+    bool operator==(const ChainEntry&) const = default;
+};
+HOST_API std::vector<ChainEntry> ChainEntries(const CHAIN* chain);
+// The operation's chains in order, each with its type.
+struct OperationChain {
+    short type;
+    std::vector<ChainEntry> entries;
+    bool operator==(const OperationChain&) const = default;
+};
+HOST_API std::vector<OperationChain> OperationChains(long opId);
+
+// Handler of the next interactive chain-manager session (mode 0); its result is the manager's ok. Sessions
+// without a handler are cancelled (ok false).
+using ChainManagerSession = std::function<bool(chain_manager_info& request, short chainType)>;
+HOST_API void ScriptChainManagerSessions(std::vector<ChainManagerSession> sessions);
+
+struct ChainManagerCall {
+    long opId;
+    short mode;
+    short chainType;
+    std::u16string text;
+};
+HOST_API std::vector<ChainManagerCall> ChainManagerCalls();
+
+// Builds a chain of stored entities, each entry in its own direction, for scripts and test input.
+HOST_API CHAIN* MakeChain(const std::vector<ChainEntry>& entries, short type = 0);
+
+} // namespace HostTest

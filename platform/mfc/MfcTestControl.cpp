@@ -1,0 +1,9 @@
+#include "mfc/MfcTestControl.h"
+
+#include "MfcState.h"
+
+void MfcTest::Reset()
+{
+    mfc::detail::ResetModuleState();
+    mfc::detail::ResetExtensionModules();
+}

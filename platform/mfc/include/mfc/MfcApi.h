@@ -1,0 +1,4 @@
+// Export macro of the MFC stand-in library.
+#pragma once
+
+#define MFC_API __attribute__((visibility("default")))
