@@ -1,0 +1,4 @@
+// Export macro of the Pelo stand-in library.
+#pragma once
+
+#define PELO_API __attribute__((visibility("default")))
