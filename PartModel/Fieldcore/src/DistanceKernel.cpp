@@ -3,43 +3,40 @@
 #include "DistanceKernel.h"
 
 #include "Simd.h"
+#include "SimdGroup.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <utility>
 
 namespace Fieldcore {
 
 namespace {
 
-// Lane vectors evaluated side by side: one lane's dependency chain is long, so independent vectors interleaved
-// step by step keep both arithmetic ports busy.
-constexpr std::size_t kInterleave = 2;
+// Lane vectors evaluated side by side, operation by operation: one vector's dependency chain is long, so several
+// independent chains interleaved keep both arithmetic ports busy.
+constexpr std::size_t kInterleave = 8;
 static_assert(kVectorsPerBlock % kInterleave == 0);
+using Lanes = SimdGroup<kInterleave>;
 
 // Keeps the reciprocal square root estimate finite when its argument is 0.
 constexpr float kSmallestNormal = std::numeric_limits<float>::min();
 
-template <std::size_t N, class Step> inline void forEachLane(Step step) {
-    [&]<std::size_t... k>(std::index_sequence<k...>) { (step(k), ...); }(std::make_index_sequence<N>{});
-}
-
 // x·x + (y·y + z·z) order, the engine's convention for dot products.
-inline SimdFloat dot(SimdFloat ax, SimdFloat ay, SimdFloat az, SimdFloat bx, SimdFloat by, SimdFloat bz) {
+inline Lanes dot(const Lanes& ax, const Lanes& ay, const Lanes& az, const Lanes& bx, const Lanes& by,
+                 const Lanes& bz) {
     return mulAdd(ax, bx, mulAdd(ay, by, az * bz));
 }
 
 // sqrt(x) for x >= 0 (exactly 0 at 0): x * rsqrt(x), the estimate refined by one Newton step.
-inline SimdFloat refinedSqrt(SimdFloat x) {
-    const SimdFloat r = reciprocalSqrtEstimate(max(x, SimdFloat::broadcast(kSmallestNormal)));
-    const SimdFloat y = x * r;
-    const SimdFloat e = negMulAdd(y, r * SimdFloat::broadcast(0.5f), SimdFloat::broadcast(0.5f));
+inline Lanes refinedSqrt(const Lanes& x) {
+    const Lanes r = reciprocalSqrtEstimate(max(x, Lanes::broadcast(kSmallestNormal)));
+    const Lanes y = x * r;
+    const Lanes e = negMulAdd(y, r * Lanes::broadcast(0.5f), Lanes::broadcast(0.5f));
     return mulAdd(y, e, y);
 }
 
-// Pointers to one block of the segment arrays; component c of a float3 lane vector v lies at c * kBlockSize +
-// v * width.
+// Pointers to one block of the segment arrays; component c of a float3 array starts c * kBlockSize floats in.
 struct SegmentBlock {
     const float* start;
     const float* toNext;
@@ -56,59 +53,42 @@ struct SegmentBlock {
           coreHalfWidth(s.coreHalfWidth + block * kBlockSize), upChange(s.upChange + block * 3 * kBlockSize) {}
 };
 
-inline SimdFloat loadComponent(const float* array, std::size_t component, std::size_t offset) {
-    return SimdFloat::load(array + component * kBlockSize + offset);
+inline Lanes loadComponent(const float* array, std::size_t component, std::size_t first) {
+    return Lanes::load(array + component * kBlockSize + first);
 }
 
-// The lanes of N vectors starting at lane `first`. The bead is handled without normalising U: b² = (V·U)² / |U|²
-// and, since W is V without its component along U, a² = |V|² − b². A lane whose U is zero (or not a number, as
-// for a zero-length segment) comes out NaN, and the final min turns NaN into kFieldMax.
-template <std::size_t N>
-inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t first, SimdFloat x, SimdFloat y,
-                          SimdFloat z) {
-    const SimdFloat zero = SimdFloat::zero();
-    const SimdFloat one = SimdFloat::broadcast(1.0f);
-    const SimdFloat two = SimdFloat::broadcast(2.0f);
-    const SimdFloat fieldMax = SimdFloat::broadcast(kFieldMax);
-    SimdFloat vx[N], vy[N], vz[N], t[N], b2[N], value[N];
-
-    forEachLane<N>([&](std::size_t k) {
-        const std::size_t o = first + k * SimdFloat::width;
-        const SimdFloat px = x - loadComponent(block.start, 0, o);
-        const SimdFloat py = y - loadComponent(block.start, 1, o);
-        const SimdFloat pz = z - loadComponent(block.start, 2, o);
-        const SimdFloat dx = loadComponent(block.toNext, 0, o);
-        const SimdFloat dy = loadComponent(block.toNext, 1, o);
-        const SimdFloat dz = loadComponent(block.toNext, 2, o);
-        const SimdFloat s = dot(px, py, pz, dx, dy, dz) * SimdFloat::load(block.inverseLengthSquared + o);
-        // max(s, 0) returns its second operand for a NaN s, so t is always a number in [0, 1].
-        t[k] = min(max(s, zero), one);
-        vx[k] = negMulAdd(t[k], dx, px);
-        vy[k] = negMulAdd(t[k], dy, py);
-        vz[k] = negMulAdd(t[k], dz, pz);
-    });
-    forEachLane<N>([&](std::size_t k) {
-        const std::size_t o = first + k * SimdFloat::width;
-        const SimdFloat ux = mulAdd(t[k], loadComponent(block.upChange, 0, o), loadComponent(block.upAtStart, 0, o));
-        const SimdFloat uy = mulAdd(t[k], loadComponent(block.upChange, 1, o), loadComponent(block.upAtStart, 1, o));
-        const SimdFloat uz = mulAdd(t[k], loadComponent(block.upChange, 2, o), loadComponent(block.upAtStart, 2, o));
-        const SimdFloat uu = dot(ux, uy, uz, ux, uy, uz);
-        const SimdFloat r = reciprocalEstimate(uu);
-        const SimdFloat inverseUU = r * negMulAdd(uu, r, two);
-        const SimdFloat vu = dot(vx[k], vy[k], vz[k], ux, uy, uz);
-        b2[k] = (vu * vu) * inverseUU;
-    });
-    forEachLane<N>([&](std::size_t k) {
-        const std::size_t o = first + k * SimdFloat::width;
-        const SimdFloat vv = dot(vx[k], vy[k], vz[k], vx[k], vy[k], vz[k]);
-        const SimdFloat a = refinedSqrt(max(vv - b2[k], zero));
-        const SimdFloat flatA = a - max(min(a, SimdFloat::load(block.coreHalfWidth + o)), zero);
-        value[k] = refinedSqrt(mulAdd(flatA, flatA, b2[k])) - SimdFloat::load(block.halfHeight + o);
-    });
-    forEachLane<N>([&](std::size_t k) {
-        // min returns its second operand when the first is NaN.
-        min(value[k], fieldMax).store(out + first + k * SimdFloat::width);
-    });
+// The lanes from `first` on. The bead is handled without normalising U: b² = (V·U)² / |U|² and, since W is V
+// without its component along U, a² = |V|² − b². A lane whose U is zero (or not a number, as for a zero-length
+// segment) comes out NaN, and the final min turns NaN into kFieldMax.
+inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t first, const Lanes& x, const Lanes& y,
+                          const Lanes& z) {
+    const Lanes zero = Lanes::zero();
+    const Lanes px = x - loadComponent(block.start, 0, first);
+    const Lanes py = y - loadComponent(block.start, 1, first);
+    const Lanes pz = z - loadComponent(block.start, 2, first);
+    const Lanes dx = loadComponent(block.toNext, 0, first);
+    const Lanes dy = loadComponent(block.toNext, 1, first);
+    const Lanes dz = loadComponent(block.toNext, 2, first);
+    const Lanes s = dot(px, py, pz, dx, dy, dz) * Lanes::load(block.inverseLengthSquared + first);
+    // max(s, 0) gives its second operand for a NaN s, so t is always a number in [0, 1].
+    const Lanes t = min(max(s, zero), Lanes::broadcast(1.0f));
+    const Lanes vx = negMulAdd(t, dx, px);
+    const Lanes vy = negMulAdd(t, dy, py);
+    const Lanes vz = negMulAdd(t, dz, pz);
+    const Lanes ux = mulAdd(t, loadComponent(block.upChange, 0, first), loadComponent(block.upAtStart, 0, first));
+    const Lanes uy = mulAdd(t, loadComponent(block.upChange, 1, first), loadComponent(block.upAtStart, 1, first));
+    const Lanes uz = mulAdd(t, loadComponent(block.upChange, 2, first), loadComponent(block.upAtStart, 2, first));
+    const Lanes uu = dot(ux, uy, uz, ux, uy, uz);
+    const Lanes r = reciprocalEstimate(uu);
+    const Lanes inverseUU = r * negMulAdd(uu, r, Lanes::broadcast(2.0f));
+    const Lanes vu = dot(vx, vy, vz, ux, uy, uz);
+    const Lanes b2 = (vu * vu) * inverseUU;
+    const Lanes vv = dot(vx, vy, vz, vx, vy, vz);
+    const Lanes a = refinedSqrt(max(vv - b2, zero));
+    const Lanes flatA = a - max(min(a, Lanes::load(block.coreHalfWidth + first)), zero);
+    const Lanes value = refinedSqrt(mulAdd(flatA, flatA, b2)) - Lanes::load(block.halfHeight + first);
+    // min gives its second operand when the first is NaN.
+    min(value, Lanes::broadcast(kFieldMax)).store(out + first);
 }
 
 // Smallest of the first `lanes` values of a block result.
@@ -147,12 +127,10 @@ float minimumOfUsedLanes(const SegmentArrays& segments, const float* values, std
 
 void evaluateSegmentBlock(const SegmentArrays& segments, float* out, float x, float y, float z, std::uint64_t block) {
     const SegmentBlock view(segments, block);
-    const SimdFloat px = SimdFloat::broadcast(x);
-    const SimdFloat py = SimdFloat::broadcast(y);
-    const SimdFloat pz = SimdFloat::broadcast(z);
-    for (std::size_t first = 0; first < kBlockSize; first += kInterleave * SimdFloat::width) {
-        evaluateLanes<kInterleave>(view, out, first, px, py, pz);
-    }
+    const Lanes px = Lanes::broadcast(x);
+    const Lanes py = Lanes::broadcast(y);
+    const Lanes pz = Lanes::broadcast(z);
+    for (std::size_t first = 0; first < kBlockSize; first += Lanes::floats) evaluateLanes(view, out, first, px, py, pz);
 }
 
 float evaluateField(const SegmentArrays& segments, float x, float y, float z) {

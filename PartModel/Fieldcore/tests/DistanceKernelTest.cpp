@@ -23,9 +23,12 @@ using FieldcoreTest::HandBuiltSegments;
 // Values of order 1 from a handful of single-precision roundings and refined estimates.
 constexpr float kTableTolerance = 1e-5f;
 // Kernel against the double reference, relative to the size of the quantities entering (|P - A| + |D| + |F| + hh):
-// every intermediate carries a rounding of about FLT_EPSILON of that size, and the refined estimates add a few more.
-// The Pythagorean split a² = |V|² - b² costs at most one further rounding of |V|² in the value.
-constexpr double kRelativeTolerance = 64.0 * std::numeric_limits<float>::epsilon();
+// each step rounds to about FLT_EPSILON of that size, the refined estimates leave a residue of the same order, and
+// the split a² = |V|² - b² loses at most one rounding of |V|² in the value. Observed worst case on these beads:
+// 3 FLT_EPSILON in every build; the bound leaves a margin of five.
+constexpr double kRelativeTolerance = 16.0 * std::numeric_limits<float>::epsilon();
+// Largest size of the quantities entering in the random scene (points within 14, beads within 10, short segments).
+constexpr double kRandomSceneMagnitude = 60.0;
 
 constexpr Float3 kUp{0, 0, 1};
 
@@ -130,7 +133,7 @@ TEST(DistanceKernel, MatchesDoublePrecisionReferenceOnRandomBeads) {
             }
         }
         const double field = FieldcoreTest::scalarField(segments.view(), x, y, z);
-        EXPECT_NEAR(evaluateField(segments.view(), x, y, z), field, kRelativeTolerance * 60);
+        EXPECT_NEAR(evaluateField(segments.view(), x, y, z), field, kRelativeTolerance * kRandomSceneMagnitude);
     }
 }
 
