@@ -1,0 +1,119 @@
+#include "BandedExtraction.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+namespace MainJob {
+
+namespace {
+
+constexpr double kMarginCells = 2.0; // free cells around the part, so that its surface closes inside the box
+constexpr double kExactInFloat = 16777216.0; // 2^24: multiples of the cell size up to this many stay exact in float
+
+// The vertices of one node plane by their exact x and y, in creation order.
+using PlaneVertices = std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>;
+constexpr std::uint64_t kUnwelded = ~std::uint64_t{0};
+
+std::uint64_t planeKey(const std::array<float, 3>& vertex) {
+    return (std::uint64_t{std::bit_cast<std::uint32_t>(vertex[0])} << 32) | std::bit_cast<std::uint32_t>(vertex[1]);
+}
+
+} // namespace
+
+std::array<double, 3> BandPlan::bandOrigin(std::uint64_t band) const {
+    return {corner[0] + halfExtent[0], corner[1] + halfExtent[1], bandBottom(band) + halfExtent[2]};
+}
+
+double BandPlan::bandBottom(std::uint64_t band) const {
+    return corner[2] + static_cast<double>(band * slabsPerBand) * cellSize;
+}
+
+BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint64_t bands) {
+    if (!(cellSize > 0.0) || !std::isfinite(cellSize)) {
+        throw std::invalid_argument("the cell size must be positive");
+    }
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        if (!(box.min[axis] <= box.max[axis]) || !std::isfinite(box.min[axis]) || !std::isfinite(box.max[axis])) {
+            throw std::invalid_argument("the part has no extent to extract");
+        }
+    }
+    BandPlan plan;
+    int exponent = 0;
+    std::frexp(cellSize, &exponent);
+    const double h = std::ldexp(1.0, exponent - 1);
+    plan.cellSize = h;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        plan.corner[axis] = (std::floor(box.min[axis] / h) - kMarginCells) * h;
+    }
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+        // The grid's nodes stop one cell short of the box's far face.
+        const double nodes = std::ceil((box.max[axis] - plan.corner[axis]) / h) + kMarginCells + 1.0;
+        plan.halfExtent[axis] = std::ceil(nodes / 2.0) * h;
+    }
+    const double slabsNeeded = std::ceil((box.max[2] - plan.corner[2]) / h) + kMarginCells;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const double reach = std::max(std::abs(plan.corner[axis]), std::abs(box.max[axis])) / h + 2 * kMarginCells;
+        if (!(reach < kExactInFloat)) {
+            throw std::invalid_argument("the cell size is too small for the part's size and position");
+        }
+    }
+    plan.bands = static_cast<std::uint64_t>(std::clamp(static_cast<double>(bands), 1.0, slabsNeeded));
+    std::uint64_t slabs = static_cast<std::uint64_t>(std::ceil(slabsNeeded / static_cast<double>(plan.bands)));
+    plan.slabsPerBand = slabs | 1u; // a band has an even number of node slices
+    plan.halfExtent[2] = static_cast<double>((plan.slabsPerBand + 1) / 2) * h;
+    return plan;
+}
+
+TriangleMesh extractInBands(IFieldcoreIsosurfaceExtractor& extractor, const BandPlan& plan,
+                            const BandProgress& progress) {
+    TriangleMesh mesh;
+    PlaneVertices sharedPlane; // the top node plane of the previous band, as indices into the mesh
+    for (std::uint64_t band = 0; band < plan.bands; ++band) {
+        const TriangleMesh part = extractor.extract(plan.bandOrigin(band), plan.halfExtent, plan.cellSize);
+        const float bottom = static_cast<float>(plan.bandBottom(band));
+        const float top = static_cast<float>(plan.bandBottom(band + 1));
+
+        // Both bands create a plane's vertices in the same cell and edge order, so the n-th vertex at a position
+        // in one band is the n-th at that position in the other. Where the counts differ (a vertex off the plane
+        // rounded onto it), the position is left unwelded.
+        PlaneVertices bottomPlane;
+        for (std::size_t v = 0; v < part.vertices.size(); ++v) {
+            if (part.vertices[v][2] == bottom) {
+                bottomPlane[planeKey(part.vertices[v])].push_back(v);
+            }
+        }
+        std::vector<std::uint64_t> index(part.vertices.size(), kUnwelded);
+        for (const auto& [key, vertices] : bottomPlane) {
+            const auto shared = sharedPlane.find(key);
+            if (shared != sharedPlane.end() && shared->second.size() == vertices.size()) {
+                for (std::size_t n = 0; n < vertices.size(); ++n) {
+                    index[vertices[n]] = shared->second[n];
+                }
+            }
+        }
+        PlaneVertices topPlane;
+        for (std::size_t v = 0; v < part.vertices.size(); ++v) {
+            if (index[v] == kUnwelded) {
+                index[v] = mesh.vertices.size();
+                mesh.vertices.push_back(part.vertices[v]);
+            }
+            if (part.vertices[v][2] == top) {
+                topPlane[planeKey(part.vertices[v])].push_back(index[v]);
+            }
+        }
+        for (const auto& triangle : part.triangles) {
+            mesh.triangles.push_back({index[triangle[0]], index[triangle[1]], index[triangle[2]]});
+        }
+        sharedPlane.swap(topPlane);
+        if (progress) {
+            progress(band + 1, mesh);
+        }
+    }
+    return mesh;
+}
+
+} // namespace MainJob

@@ -1,0 +1,15 @@
+// Writes a triangle mesh as binary STL: an 80-byte header, the triangle count (32-bit), then per triangle its
+// unit normal, its three corners and a zero attribute, all little-endian.
+#pragma once
+
+#include "Fieldcore/Fieldcore.h"
+
+#include <string>
+
+namespace MainJob {
+
+// Throws std::runtime_error naming the file when it cannot be written, or when the mesh has more triangles
+// than the format counts.
+void writeBinaryStl(const std::string& path, const TriangleMesh& mesh);
+
+} // namespace MainJob

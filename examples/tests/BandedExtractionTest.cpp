@@ -1,0 +1,113 @@
+#include "BandedExtraction.h"
+#include "FieldcoreLibrary.h"
+#include "MeshChecks.h"
+#include "PartModelBuilder.h"
+#include "SampleToolpath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace MainJob;
+
+constexpr double kSampleCell = 0.25;
+
+// The sample's part model in one engine build, with its extractor; released in the right order.
+struct SamplePart {
+    explicit SamplePart(EngineBuild build) : engine(build, FIELDCORE_LIBRARY_DIR) {
+        const std::unique_ptr<IPeloUnknown> storage = fillStorage(engine, sampleToolpath());
+        model = finalizeStorage(*storage);
+        parameters = &requireInterface<IFieldcorePartModelParameters>(*model, "IFieldcorePartModelParameters");
+        extractor = parameters->createIsosurfaceExtractor();
+    }
+
+    TriangleMesh extract(std::uint64_t bands) {
+        return extractInBands(*extractor, planBands(parameters->getBoundingBox(), kSampleCell, bands), nullptr);
+    }
+
+    FieldcoreLibrary engine;
+    std::unique_ptr<IPeloUnknown> model;
+    IFieldcorePartModelParameters* parameters = nullptr;
+    std::unique_ptr<IFieldcoreIsosurfaceExtractor> extractor;
+};
+
+TEST(BandPlan, SnapsToPowersOfTwoAndCoversThePartWithMargin) {
+    const Fieldcore::BoundingBox box{{-1.3, 2.2, 0.05}, {40.7, 21.1, 6.3}};
+    for (const double cellSize : {0.3, 0.25, 0.1}) {
+        for (const std::uint64_t bands : {1u, 3u, 8u}) {
+            const BandPlan plan = planBands(box, cellSize, bands);
+            int exponent = 0;
+            EXPECT_EQ(std::frexp(plan.cellSize, &exponent), 0.5);
+            EXPECT_LE(plan.cellSize, cellSize);
+            EXPECT_GT(2 * plan.cellSize, cellSize);
+            EXPECT_EQ(plan.bands, bands);
+            EXPECT_EQ(plan.slabsPerBand % 2, 1u);
+            const double h = plan.cellSize;
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                EXPECT_EQ(plan.corner[axis], std::round(plan.corner[axis] / h) * h);
+                EXPECT_LE(plan.corner[axis], box.min[axis] - 2 * h);
+            }
+            // The last nodes in x and y lie one cell short of the far face.
+            EXPECT_GE(plan.corner[0] + 2 * plan.halfExtent[0] - h, box.max[0] + 2 * h);
+            EXPECT_GE(plan.corner[1] + 2 * plan.halfExtent[1] - h, box.max[1] + 2 * h);
+            EXPECT_GE(plan.bandBottom(plan.bands), box.max[2] + 2 * h);
+            EXPECT_EQ(2 * plan.halfExtent[2], double(plan.slabsPerBand + 1) * h);
+        }
+    }
+    EXPECT_EQ(planBands({{0, 0, 0}, {1, 1, 0.1}}, 0.25, 100).bands, 5u); // no more bands than slabs
+    EXPECT_THROW(planBands(box, 0.0, 4), std::invalid_argument);
+    EXPECT_THROW(planBands(box, std::nan(""), 4), std::invalid_argument);
+    EXPECT_THROW(planBands({{1, 1, 1}, {0, 0, 0}}, 0.25, 4), std::invalid_argument); // a part without points
+    EXPECT_THROW(planBands(box, 1e-9, 4), std::invalid_argument);
+}
+
+TEST(BandedExtraction, BandsWeldIntoTheMeshOfOneExtraction) {
+    SamplePart part(bestBuild());
+    const TriangleMesh whole = part.extract(1);
+    ASSERT_FALSE(whole.triangles.empty());
+    EXPECT_EQ(MeshChecks::edgeDefects(whole), MeshChecks::EdgeDefects{});
+    for (const std::uint64_t bands : {2u, 5u, 8u}) {
+        std::uint64_t reported = 0;
+        const BandPlan plan = planBands(part.parameters->getBoundingBox(), kSampleCell, bands);
+        const TriangleMesh banded = extractInBands(*part.extractor, plan, [&](std::uint64_t done, const TriangleMesh&) {
+            EXPECT_EQ(done, ++reported);
+        });
+        EXPECT_EQ(reported, bands);
+        EXPECT_EQ(banded.vertices.size(), whole.vertices.size()) << bands;
+        EXPECT_EQ(banded.triangles.size(), whole.triangles.size()) << bands;
+        EXPECT_EQ(MeshChecks::edgeDefects(banded), MeshChecks::EdgeDefects{}) << bands;
+        EXPECT_NEAR(MeshChecks::enclosedVolume(banded), MeshChecks::enclosedVolume(whole),
+                    1e-9 * MeshChecks::enclosedVolume(whole));
+    }
+}
+
+// The builds differ only in the rounding of fused against separate multiply-adds, so one extraction of the
+// sample has the same structure in each and vertices a few float roundings apart.
+TEST(BandedExtraction, TheThreeBuildsAgreeToRounding) {
+    constexpr float kAgreement = 1e-4f; // mm; a few units in the last place of the sample's coordinates
+    std::vector<TriangleMesh> meshes;
+    for (const EngineBuild build : {EngineBuild::AVX2, EngineBuild::AVX, EngineBuild::SSE2}) {
+        if (processorRuns(build)) {
+            meshes.push_back(SamplePart(build).extract(1));
+        }
+    }
+    ASSERT_FALSE(meshes.empty());
+    for (std::size_t other = 1; other < meshes.size(); ++other) {
+        ASSERT_EQ(meshes[other].vertices.size(), meshes[0].vertices.size());
+        EXPECT_EQ(meshes[other].triangles, meshes[0].triangles);
+        float largest = 0.0f;
+        for (std::size_t v = 0; v < meshes[0].vertices.size(); ++v) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                largest = std::max(largest, std::abs(meshes[other].vertices[v][axis] - meshes[0].vertices[v][axis]));
+            }
+        }
+        EXPECT_LE(largest, kAgreement) << "build " << other;
+    }
+}
+
+} // namespace

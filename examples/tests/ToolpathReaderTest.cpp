@@ -1,0 +1,116 @@
+#include "toolpath/ToolpathReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using ToolpathText::parseToolpath;
+using ToolpathText::ToolpathError;
+
+const char* const kValid = "# two runs of a wall\n"
+                           "run 2.4 1.0 0.1\n"
+                           "0 0 0   0 0 1\n"
+                           "10 0 0  0 0 1   # end of the first side\n"
+                           "mark\n"
+                           "\n"
+                           "run 1.6 0.6 +0\r\n"
+                           "\t10 5e-1 -2.5\t0 0.5 2\r\n"
+                           "mark\n";
+
+TEST(ToolpathReader, ReadsRunsPointsAndMarks) {
+    const ToolpathText::Toolpath toolpath = parseToolpath(kValid);
+    ASSERT_EQ(toolpath.runs.size(), 2u);
+    EXPECT_EQ(toolpath.marks, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(toolpath.pointCount(), 3u);
+    const auto& first = toolpath.runs[0];
+    EXPECT_EQ(first.parameters.width, 2.4);
+    EXPECT_EQ(first.parameters.height, 1.0);
+    EXPECT_EQ(first.parameters.heightOffset, 0.1);
+    ASSERT_EQ(first.points.size(), 2u);
+    EXPECT_EQ(first.points[1].position.x, 10.0);
+    EXPECT_EQ(first.points[1].heightAxis.z, 1.0);
+    const auto& point = toolpath.runs[1].points.at(0);
+    EXPECT_EQ(point.position.y, 0.5);
+    EXPECT_EQ(point.position.z, -2.5);
+    EXPECT_EQ(point.heightAxis.y, 0.5);
+    EXPECT_EQ(point.heightAxis.z, 2.0);
+}
+
+TEST(ToolpathReader, EmptyTextsAndEmptyRuns) {
+    EXPECT_TRUE(parseToolpath("").runs.empty());
+    EXPECT_TRUE(parseToolpath("# nothing\n\n   \n").runs.empty());
+    const ToolpathText::Toolpath toolpath = parseToolpath("mark\nrun 1 1 0\nrun 1 1 0\n0 0 0 0 0 1");
+    EXPECT_EQ(toolpath.marks, (std::vector<std::size_t>{0}));
+    ASSERT_EQ(toolpath.runs.size(), 2u);
+    EXPECT_TRUE(toolpath.runs[0].points.empty());
+    EXPECT_EQ(toolpath.runs[1].points.size(), 1u); // the last line needs no newline
+}
+
+TEST(ToolpathReader, MalformedLinesNameTheLineAndTheFault) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"run 1 1 0\n0 0 0 0 0\n", "toolpath line 2: expected 6 numbers, found 5"},
+        {"run 1 1 0\n0 0 0 0 0 1 7\n", "toolpath line 2: expected 6 numbers, found 7"},
+        {"run 1 1\n", "toolpath line 1: expected 3 numbers after 'run', found 2"},
+        {"0 0 0 0 0 1\n", "toolpath line 1: point before the first 'run' line"},
+        {"run 1 1 0\n0 0 x 0 0 1\n", "toolpath line 2: 'x' is not a number"},
+        {"run 1 1 0\n0 0 1,5 0 0 1\n", "toolpath line 2: '1,5' is not a number"},
+        {"run 1 1 0\n0 0 1e39 0 0 1\n", "toolpath line 2: number out of range: '1e39'"},
+        {"run 1 1 0\n0 0 nan 0 0 1\n", "toolpath line 2: number out of range: 'nan'"},
+        {"run 1 1 0\n0 0 0 0 0 0\n", "toolpath line 2: the height axis has zero length"},
+        {"run 0 1 0\n", "toolpath line 1: bead width and height must be positive"},
+        {"run 1 -1 0\n", "toolpath line 1: bead width and height must be positive"},
+        {"\n\nmark 3\n", "toolpath line 3: expected nothing after 'mark', found '3'"},
+        {"Run 1 1 0\n", "toolpath line 1: expected 'run', 'mark' or 6 numbers, found 'Run'"},
+        {"run 1 1 0\n0 0 0 0 0 1\n\x01\x02\n", "toolpath line 3: expected 'run', 'mark' or 6 numbers, found '?" "?'"},
+        {"run 1 1 0\nabcdefghijklmnopqrstuvwxyz 0\n",
+         "toolpath line 2: expected 'run', 'mark' or 6 numbers, found 'abcdefghijklmnopqrstuvwx...'"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseToolpath(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ToolpathError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+// Every prefix of a valid text, and every text with one byte changed, either reads or fails with a message.
+TEST(ToolpathReader, TruncatedAndAlteredTextsFailCleanly) {
+    const std::string valid = kValid;
+    for (std::size_t length = 0; length <= valid.size(); ++length) {
+        try {
+            parseToolpath(valid.substr(0, length));
+        } catch (const ToolpathError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("toolpath line ", 0), 0u) << error.what();
+        }
+    }
+    for (std::size_t at = 0; at < valid.size(); ++at) {
+        for (char replacement : {'\0', 'x', '-', '\n', ' '}) {
+            std::string altered = valid;
+            altered[at] = replacement;
+            try {
+                parseToolpath(altered);
+            } catch (const ToolpathError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind("toolpath line ", 0), 0u) << error.what();
+            }
+        }
+    }
+}
+
+TEST(ToolpathReader, AMissingFileIsReportedByName) {
+    try {
+        ToolpathText::readToolpathFile("/nonexistent/dir/part.toolpath");
+        ADD_FAILURE();
+    } catch (const ToolpathError& error) {
+        EXPECT_STREQ(error.what(), "cannot read toolpath file '/nonexistent/dir/part.toolpath'");
+    }
+}
+
+} // namespace
