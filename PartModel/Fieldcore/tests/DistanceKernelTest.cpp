@@ -1,5 +1,6 @@
 #include "DistanceKernel.h"
 #include "HandBuiltSegments.h"
+#include "PartModelFixture.h"
 #include "ScalarBeadDistance.h"
 #include "Simd.h"
 
@@ -272,6 +273,56 @@ TEST(DistanceKernel, SliceOfModelWithoutSegmentsReadsFieldMax) {
     std::vector<float> output(6, 7.0f);
     evaluateSliceGrid(segments.view(), output.data(), 3, 2, 0, 1, corner);
     EXPECT_EQ(output, std::vector<float>(6, kFieldMax));
+}
+
+// Through a real part model: runs whose bead centres lie on the x axis (position z = heightOffset - height / 2).
+FieldcoreTest::TestRun runThrough(std::vector<double> xs) {
+    FieldcoreTest::TestRun run;
+    for (double x : xs) run.points.push_back(FieldcoreTest::point(x, 0, -1));
+    return run;
+}
+
+IFieldcorePartModelParameters& parametersOf(IPeloUnknown& model) {
+    return *Fieldcore::query<IFieldcorePartModelParameters>(model);
+}
+
+TEST(DistanceKernel, PartModelEvaluatePointGivesTheValueTable) {
+    const auto model = FieldcoreTest::buildPartModel({runThrough({0, 10})});
+    const PointCase cases[] = {{{5, 0, 0}, -1}, {{5, 0, 3}, 2}, {{5, 2, 0}, 0}, {{13, 0, 0}, 1}, {{-1, 0, 0}, -1}};
+    for (const PointCase& c : cases) {
+        EXPECT_NEAR(parametersOf(*model).evaluatePoint(c.point.x, c.point.y, c.point.z), c.expected, kTableTolerance);
+    }
+}
+
+TEST(DistanceKernel, PartModelWithRepeatedPointMatchesThePathWithoutIt) {
+    // The repeated point makes a zero-length segment (NaN inverse length and up vectors in the model).
+    const auto repeated = FieldcoreTest::buildPartModel({runThrough({0, 5, 5, 10})});
+    const auto plain = FieldcoreTest::buildPartModel({runThrough({0, 5, 10})});
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-3, 13);
+    for (int i = 0; i < 100; ++i) {
+        const double x = coordinate(random), y = coordinate(random) - 5, z = coordinate(random) - 5;
+        const double value = parametersOf(*repeated).evaluatePoint(x, y, z);
+        ASSERT_TRUE(std::isfinite(value));
+        EXPECT_EQ(value, parametersOf(*plain).evaluatePoint(x, y, z));
+    }
+    EXPECT_NEAR(parametersOf(*repeated).evaluatePoint(5, 0, 0), -1, kTableTolerance);
+}
+
+TEST(DistanceKernel, PartModelWithoutSegmentsReadsFieldMax) {
+    const auto model = FieldcoreTest::buildPartModel({runThrough({3})});
+    EXPECT_EQ(parametersOf(*model).evaluatePoint(3, 0, 0), static_cast<double>(kFieldMax));
+}
+
+TEST(DistanceKernel, PartModelEvaluateSliceStartsOneStepBeforeTheCentre) {
+    const auto model = FieldcoreTest::buildPartModel({runThrough({0, 10})});
+    const double centre[2] = {5, 0};
+    std::vector<float> output(6, 7.0f);
+    parametersOf(*model).evaluateSlice(output.data(), 3, 2, 0.0, 1.0, centre);
+    EXPECT_EQ(output[0], parametersOf(*model).evaluatePoint(4, -1, 0));
+    EXPECT_EQ(output[4], parametersOf(*model).evaluatePoint(5, 0, 0));
+    parametersOf(*model).evaluateSlice(output.data(), 0, 2, 0.0, 1.0, centre);
+    EXPECT_EQ(output[0], parametersOf(*model).evaluatePoint(4, -1, 0));
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "DistanceKernel.h"
 #include "HandBuiltSegments.h"
+#include "PartModelFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -157,6 +159,29 @@ TEST(ThreadPoolEvaluator, PoolWithoutWorkersRefusesInsteadOfHanging) {
     float output[1];
     EXPECT_THROW(pool.submit(&segments.view(), 1, 1, output, 1, corner), std::logic_error);
     pool.wait();
+}
+
+TEST(ThreadPoolEvaluator, PartModelPoolEvaluatesItsSegments) {
+    FieldcoreTest::TestRun run;
+    for (int i = 0; i <= 2 * static_cast<int>(kBlockSize); ++i) {
+        run.points.push_back(FieldcoreTest::point(0.25 * i, std::sin(0.3 * i), -1));
+    }
+    const auto root = FieldcoreTest::buildPartModel({run});
+    auto& model = FieldcoreTest::cpuPartModel(*root);
+    auto* parameters = Fieldcore::query<IFieldcorePartModelParameters>(*root);
+    EXPECT_EQ(model.pool().workerCount(), ThreadPoolEvaluator::hardwareWorkerCount());
+    const Grid grid{40, 9, 0.5f, {-2, -3, 0.25f}};
+    std::vector<float> output(grid.columns * grid.rows);
+    model.pool().submit(&model.segments(), grid.columns, grid.rows, output.data(), grid.step, grid.corner);
+    model.pool().wait();
+    for (std::uint64_t r = 0; r < grid.rows; ++r) {
+        float x = grid.corner[0];
+        const float y = Fieldcore::gridRowCoordinate(grid.corner[1], r, grid.step);
+        for (std::uint64_t c = 0; c < grid.columns; ++c) {
+            EXPECT_EQ(output[r * grid.columns + c], parameters->evaluatePoint(x, y, grid.corner[2]));
+            x = x + grid.step;
+        }
+    }
 }
 
 } // namespace
