@@ -29,6 +29,7 @@ void AppendEntry(CHAIN* chain, DB_LIST_ENT* node, short rev);
 void ResetChains();
 
 void ResetChainManager();
+void ResetPicks();
 void ResetMainFrame();
 void ResetGlobals();
 

@@ -79,6 +79,7 @@ void HostTest::Reset()
     MfcTest::Reset();
     host::detail::ResetFaults();
     host::detail::ResetChainManager();
+    host::detail::ResetPicks();
     host::detail::ResetChains();
     host::detail::ResetGlobals();
     host::detail::ResetDatabase();

@@ -81,6 +81,17 @@ struct ChainManagerCall {
 };
 HOST_API std::vector<ChainManagerCall> ChainManagerCalls();
 
+// Answers of the next picks (SelectEnts), in order: the user confirms the entities of these ids (those of
+// a type outside the pick's mask are not taken) or cancels. Picks without a scripted answer are cancelled.
+struct Pick {
+    bool confirmed;
+    std::vector<long> entityIds;
+};
+HOST_API void ScriptPicks(std::vector<Pick> picks);
+HOST_API std::vector<std::wstring> PickPrompts();
+// True while a pick's prompt has not been cleared.
+HOST_API bool PromptShown();
+
 // Builds a chain of stored entities, each entry in its own direction, for scripts and test input.
 HOST_API CHAIN* MakeChain(const std::vector<ChainEntry>& entries, short type = 0);
 
