@@ -76,7 +76,8 @@ TEST(ArcEnt, ConstructorsAndClone) {
     EXPECT_TRUE(arcClone == source);
 
     ArcEnt tiny = MakeArc({}, 1e-5, 7.0, 1.0);
-    const ArcEnt& tinyClone = AsArc(tiny.Clone());
+    const std::shared_ptr<ProfileEnt> tinyCloned = tiny.Clone();
+    const ArcEnt& tinyClone = AsArc(tinyCloned);
     EXPECT_EQ(tinyClone.m_radius, 0.0);
     EXPECT_EQ(tinyClone.m_startAngle, NormalizeAngle(7.0));
 }

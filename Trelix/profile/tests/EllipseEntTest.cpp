@@ -392,7 +392,8 @@ TEST(EllipseEnt, CopyFromAndClone) {
         EXPECT_EQ(target.m_sweepAngle, s.expected);
     }
 
-    const EllipseEnt& clone = AsEllipse(source.Clone());
+    const std::shared_ptr<ProfileEnt> cloned = source.Clone();
+    const EllipseEnt& clone = AsEllipse(cloned);
     EXPECT_EQ(clone.m_level, 1);
     EXPECT_EQ(clone.m_color, 6);
     EXPECT_EQ(clone.m_majorRadius, 3.0);
