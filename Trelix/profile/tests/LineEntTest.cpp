@@ -2,6 +2,8 @@
 
 #include "profile/NormalizeAngle.h"
 
+#include "EntityExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,12 +17,6 @@ class OtherKindEnt : public LineEnt {
 public:
     int EntType() const override { return kArcEntType; }
 };
-
-void ExpectExact(const VectorEnt& actual, const VectorEnt& expected) {
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
 
 TEST(LineEnt, DefaultAndCopy) {
     const LineEnt line;
@@ -42,6 +38,7 @@ TEST(LineEnt, EqualityIgnoresDirectionLevelAndColour) {
     reversed.Reverse();
     EXPECT_TRUE(a == reversed);
     EXPECT_FALSE(a != reversed);
+    ExpectReverseTwiceRestores(LineEnt({1, 2, 3}, {-4, 5, 0}));
     const LineEnt nearby({1e-6, 0, 0}, {1, 0, 0}, 7, 8);
     EXPECT_TRUE(a == nearby);
     const LineEnt apart({2e-5, 0, 0}, {1, 0, 0});

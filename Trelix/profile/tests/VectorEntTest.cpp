@@ -3,6 +3,8 @@
 #include "profile/FormatFixed.h"
 #include "profile/NormalizeAngle.h"
 
+#include "EntityExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,18 +15,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-void ExpectExact(const VectorEnt& actual, const VectorEnt& expected) {
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
-
-void ExpectNear(const VectorEnt& actual, const VectorEnt& expected, double tol) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
 
 gte::Matrix<3, 3, double> RotationAboutZ(double angle) {
     gte::Matrix<3, 3, double> m = gte::Matrix<3, 3, double>::Identity();
