@@ -20,14 +20,17 @@ inline constexpr std::uint64_t kRunRecordBytes = 24;
 inline constexpr std::uint64_t kMarkBytes = 8;
 
 template <class Final, class Layout>
-class PartModelParameters : public Implements<IFieldcorePartModelParameters, IFieldcoreStorageAllocationTrackable,
-                                              IFieldcoreStorageNCICountable> {
-    static_assert(Layout::blockSize == static_cast<std::int64_t>(kBlockSize), "the part model uses this build's blocks");
+class PartModelParameters
+    : public Implements<IFieldcorePartModelParameters, IFieldcoreStorageAllocationTrackable,
+                        IFieldcoreStorageNCICountable> {
+    static_assert(Layout::blockSize == static_cast<std::int64_t>(kBlockSize),
+                  "the part model uses this build's blocks");
 
 public:
     std::uint64_t getReservedBytes() override {
-        return totalBytes([](const AlignedArray& array) { return static_cast<std::uint64_t>(array.capacity); },
-                          storage.runs.capacity(), storage.marks.capacity());
+        return totalBytes(
+            [](const AlignedArray& array) { return static_cast<std::uint64_t>(array.capacity); },
+            storage.runs.capacity(), storage.marks.capacity());
     }
     std::uint64_t getUsedBytes() override {
         return totalBytes([](const AlignedArray& array) { return static_cast<std::uint64_t>(array.size); },
@@ -52,8 +55,8 @@ public:
 
 protected:
     // Takes the storage's data over (the storage is spent from then on, also when this throws), allocates and
-    // fills the point arrays, then the segment arrays. Throws std::bad_alloc, freeing in reverse order whatever
-    // was allocated; a spent storage's size of -1 fails the first allocation.
+    // fills the point arrays, then the segment arrays. Throws std::bad_alloc, freeing in reverse order
+    // whatever was allocated; a spent storage's size of -1 fails the first allocation.
     explicit PartModelParameters(StorageData&& taken)
         : storage(std::move(taken)), points(static_cast<std::uint64_t>(storage.positions.size)),
           segmentBuffers(storage.runs), segmentView(segmentBuffers.view()) {
@@ -66,12 +69,13 @@ protected:
 private:
     template <class ElementsOf>
     std::uint64_t totalBytes(ElementsOf elementsOf, std::uint64_t runs, std::uint64_t marks) const {
-        const std::uint64_t float3Elements = elementsOf(storage.positions) + elementsOf(storage.secondVectors) +
-                                             elementsOf(storage.heightAxes) + elementsOf(storage.fourthVectors) +
-                                             elementsOf(storage.runValues) + elementsOf(points.beadCentre) +
-                                             elementsOf(points.toNext) + elementsOf(points.upAtStart) +
-                                             elementsOf(points.upAtEnd) + elementsOf(points.upChange);
-        return kStorageRecordBytes + kFloat3Bytes * float3Elements + kPairBytes * elementsOf(points.halfSizes) +
+        const std::uint64_t float3Elements =
+            elementsOf(storage.positions) + elementsOf(storage.secondVectors) +
+            elementsOf(storage.heightAxes) + elementsOf(storage.fourthVectors) +
+            elementsOf(storage.runValues) + elementsOf(points.beadCentre) + elementsOf(points.toNext) +
+            elementsOf(points.upAtStart) + elementsOf(points.upAtEnd) + elementsOf(points.upChange);
+        return kStorageRecordBytes + kFloat3Bytes * float3Elements +
+               kPairBytes * elementsOf(points.halfSizes) +
                kFloatBytes * (elementsOf(points.coreHalfWidth) + elementsOf(points.inverseLengthSquared)) +
                kRunRecordBytes * runs + kMarkBytes * marks;
     }

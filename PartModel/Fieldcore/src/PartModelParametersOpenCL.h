@@ -1,5 +1,5 @@
-// Names the OpenCL storage, laid out in planes padded to 16 elements in every build. No part model of this kind
-// exists.
+// Names the OpenCL storage, laid out in planes padded to 16 elements in every build. No part model of this
+// kind exists.
 #pragma once
 
 #include "StorageData.h"

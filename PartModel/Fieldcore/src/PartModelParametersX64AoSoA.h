@@ -1,5 +1,6 @@
-// The CPU part model, made by finalizing the CPU storage. Its views, after the root: IFieldcorePartModelParameters,
-// IFieldcoreStorageAllocationTrackable, IFieldcoreStorageNCICountable; destruction through any of them frees it all.
+// The CPU part model, made by finalizing the CPU storage. Its views, after the root:
+// IFieldcorePartModelParameters, IFieldcoreStorageAllocationTrackable, IFieldcoreStorageNCICountable;
+// destruction through any of them frees it all.
 #pragma once
 
 #include "PartModelParametersX64Base.h"

@@ -1,5 +1,5 @@
-// The CPU part model's evaluation side: the grid-evaluation pool embedded in the model, started when construction
-// has written every array and shut down, all workers joined, before any array is freed.
+// The CPU part model's evaluation side: the grid-evaluation pool embedded in the model, started when
+// construction has written every array and shut down, all workers joined, before any array is freed.
 #pragma once
 
 #include "DistanceKernel.h"
@@ -13,7 +13,8 @@
 
 namespace Fieldcore {
 
-template <class Final, class Layout> class PartModelParametersX64Base : public PartModelParameters<Final, Layout> {
+template <class Final, class Layout>
+class PartModelParametersX64Base : public PartModelParameters<Final, Layout> {
 public:
     // The single-precision field value at the point, widened.
     double evaluatePoint(double x, double y, double z) override {
@@ -25,8 +26,8 @@ public:
         evaluateSliceGrid(segments(), output, columns, rows, z, d, c);
     }
 
-    // A new extractor that refers back to this model. Declared not to throw, so running out of memory gives an
-    // empty pointer rather than ending the process.
+    // A new extractor that refers back to this model. Declared not to throw, so running out of memory gives
+    // an empty pointer rather than ending the process.
     std::unique_ptr<IFieldcoreIsosurfaceExtractor> createIsosurfaceExtractor() noexcept override {
         return std::unique_ptr<IFieldcoreIsosurfaceExtractor>(
             new (std::nothrow) MarchingTetrahedra<PartModelParametersX64Base>(*this));
@@ -36,7 +37,8 @@ public:
     const SegmentArrays& segments() const { return this->segmentArrayView(); }
 
 protected:
-    explicit PartModelParametersX64Base(StorageData&& taken) : PartModelParameters<Final, Layout>(std::move(taken)) {
+    explicit PartModelParametersX64Base(StorageData&& taken)
+        : PartModelParameters<Final, Layout>(std::move(taken)) {
         evaluator.start(ThreadPoolEvaluator::hardwareWorkerCount());
     }
 

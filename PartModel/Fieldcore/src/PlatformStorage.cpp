@@ -1,5 +1,5 @@
-// The engine's two exports. Backend X64 selects the block-laid CPU storage of this build; any other value, named
-// or not, the plane-laid OpenCL storage. Both report the block size to which their storage pads runs.
+// The engine's two exports. Backend X64 selects the block-laid CPU storage of this build; any other value,
+// named or not, the plane-laid OpenCL storage. Both report the block size to which their storage pads runs.
 #include "Fieldcore/Fieldcore.h"
 #include "PartModelParametersOpenCL.h"
 #include "PartModelParametersX64AoSoA.h"

@@ -29,13 +29,14 @@ void precomputeBeads(const StorageData& storage, PointArrays& points, std::uint6
         const SimdFloat lift = halfHeight - SimdFloat::load(runValues + 2 * B + lane);
         for (std::size_t component = 0; component < 3; ++component) {
             const std::size_t at = component * B + lane;
-            mulAdd(lift, SimdFloat::load(heightAxes + at), SimdFloat::load(positions + at)).store(beadCentre + at);
+            mulAdd(lift, SimdFloat::load(heightAxes + at), SimdFloat::load(positions + at))
+                .store(beadCentre + at);
         }
     }
 }
 
-// The next element's value of each lane of a float3 block: lanes shifted down by one, the last lane taking lane 0
-// of the following block (zero after the last block).
+// The next element's value of each lane of a float3 block: lanes shifted down by one, the last lane taking
+// lane 0 of the following block (zero after the last block).
 void successorBlock(const float* blocks, std::uint64_t block, std::uint64_t blockCount, float* successors) {
     const float* own = blocks + block * 3 * B;
     for (std::size_t component = 0; component < 3; ++component) {
@@ -44,9 +45,12 @@ void successorBlock(const float* blocks, std::uint64_t block, std::uint64_t bloc
     }
 }
 
-SimdFloat dot(const SimdFloat (&a)[3], const SimdFloat (&b)[3]) { return mulAdd(a[0], b[0], mulAdd(a[1], b[1], a[2] * b[2])); }
+SimdFloat dot(const SimdFloat (&a)[3], const SimdFloat (&b)[3]) {
+    return mulAdd(a[0], b[0], mulAdd(a[1], b[1], a[2] * b[2]));
+}
 
-// Segment vector, its inverse squared length and the up vectors at both ends for every element of block `block`.
+// Segment vector, its inverse squared length and the up vectors at both ends for every element of block
+// `block`.
 void precomputeSegments(const StorageData& storage, PointArrays& points, std::uint64_t block,
                         std::uint64_t blockCount) {
     alignas(kVectorBytes) float nextCentre[3 * B];
@@ -91,14 +95,9 @@ void precomputeSegments(const StorageData& storage, PointArrays& points, std::ui
 } // namespace
 
 PointArrays::PointArrays(std::uint64_t count)
-    : beadCentre(count, kFloat3Bytes),
-      halfSizes(count, kPairBytes),
-      coreHalfWidth(count, kFloatBytes),
-      toNext(count, kFloat3Bytes),
-      inverseLengthSquared(count, kFloatBytes),
-      upAtStart(count, kFloat3Bytes),
-      upAtEnd(count, kFloat3Bytes),
-      upChange(count, kFloat3Bytes) {}
+    : beadCentre(count, kFloat3Bytes), halfSizes(count, kPairBytes), coreHalfWidth(count, kFloatBytes),
+      toNext(count, kFloat3Bytes), inverseLengthSquared(count, kFloatBytes), upAtStart(count, kFloat3Bytes),
+      upAtEnd(count, kFloat3Bytes), upChange(count, kFloat3Bytes) {}
 
 void precomputePointArrays(const StorageData& storage, PointArrays& points) {
     const std::uint64_t blockCount = static_cast<std::uint64_t>(storage.positions.size) / B;

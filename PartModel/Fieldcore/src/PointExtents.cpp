@@ -15,8 +15,12 @@ constexpr std::size_t W = SimdFloat::width;
 constexpr float kLargestFloat = std::numeric_limits<float>::max();
 
 // Smallest and largest of the first `lanes` values of one lane plane, 1 <= lanes < B.
-float minimumOfFirst(const float* plane, std::uint64_t lanes) { return *std::min_element(plane, plane + lanes); }
-float maximumOfFirst(const float* plane, std::uint64_t lanes) { return *std::max_element(plane, plane + lanes); }
+float minimumOfFirst(const float* plane, std::uint64_t lanes) {
+    return *std::min_element(plane, plane + lanes);
+}
+float maximumOfFirst(const float* plane, std::uint64_t lanes) {
+    return *std::max_element(plane, plane + lanes);
+}
 
 struct BoxAccumulator {
     SimdFloat low[3] = {SimdFloat::broadcast(kLargestFloat), SimdFloat::broadcast(kLargestFloat),
@@ -26,11 +30,12 @@ struct BoxAccumulator {
     float partialLow[3] = {kLargestFloat, kLargestFloat, kLargestFloat};
     float partialHigh[3] = {-kLargestFloat, -kLargestFloat, -kLargestFloat};
 
-    // A full block's cube bounds go into the vector accumulators; a partial block's into lane planes, of which
-    // only the first `lanes` values are reduced.
+    // A full block's cube bounds go into the vector accumulators; a partial block's into lane planes, of
+    // which only the first `lanes` values are reduced.
     void addFullBlock(const float* centres, const float* halfSizes) {
         for (std::size_t lane = 0; lane < B; lane += W) {
-            const SimdFloat reach = max(SimdFloat::load(halfSizes + lane), SimdFloat::load(halfSizes + B + lane));
+            const SimdFloat reach =
+                max(SimdFloat::load(halfSizes + lane), SimdFloat::load(halfSizes + B + lane));
             for (std::size_t component = 0; component < 3; ++component) {
                 const SimdFloat centre = SimdFloat::load(centres + component * B + lane);
                 low[component] = min(low[component], centre - reach);
@@ -43,7 +48,8 @@ struct BoxAccumulator {
         alignas(kVectorBytes) float lowPlane[3][B];
         alignas(kVectorBytes) float highPlane[3][B];
         for (std::size_t lane = 0; lane < B; lane += W) {
-            const SimdFloat reach = max(SimdFloat::load(halfSizes + lane), SimdFloat::load(halfSizes + B + lane));
+            const SimdFloat reach =
+                max(SimdFloat::load(halfSizes + lane), SimdFloat::load(halfSizes + B + lane));
             for (std::size_t component = 0; component < 3; ++component) {
                 const SimdFloat centre = SimdFloat::load(centres + component * B + lane);
                 (centre - reach).store(lowPlane[component] + lane);
@@ -51,8 +57,10 @@ struct BoxAccumulator {
             }
         }
         for (std::size_t component = 0; component < 3; ++component) {
-            partialLow[component] = std::min(partialLow[component], minimumOfFirst(lowPlane[component], lanes));
-            partialHigh[component] = std::max(partialHigh[component], maximumOfFirst(highPlane[component], lanes));
+            partialLow[component] =
+                std::min(partialLow[component], minimumOfFirst(lowPlane[component], lanes));
+            partialHigh[component] =
+                std::max(partialHigh[component], maximumOfFirst(highPlane[component], lanes));
         }
     }
 
@@ -86,7 +94,8 @@ BoundingBox pointBoundingBox(const std::vector<RunRecord>& runs, const AlignedAr
     return accumulator.box();
 }
 
-std::pair<double, double> minimumPointHalfSizes(const std::vector<RunRecord>& runs, const AlignedArray& halfSizes) {
+std::pair<double, double> minimumPointHalfSizes(const std::vector<RunRecord>& runs,
+                                                const AlignedArray& halfSizes) {
     SimdFloat width = SimdFloat::broadcast(kLargestFloat);
     SimdFloat height = SimdFloat::broadcast(kLargestFloat);
     float partialWidth = kLargestFloat;

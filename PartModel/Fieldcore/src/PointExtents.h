@@ -1,7 +1,7 @@
-// Extents of a part model over its points (not its segments): every point of every run counts, also the last of a
-// run and the single point of a one-point run; padding lanes never do. Each point contributes the cube of half
-// edge max(half width, half height) around its bead centre. Accumulated in single precision from kLargestFloat
-// (and its negative for maxima), so a model without points reads an inverted box.
+// Extents of a part model over its points (not its segments): every point of every run counts, also the last
+// of a run and the single point of a one-point run; padding lanes never do. Each point contributes the cube
+// of half edge max(half width, half height) around its bead centre. Accumulated in single precision from
+// kLargestFloat (and its negative for maxima), so a model without points reads an inverted box.
 #pragma once
 
 #include "AlignedArray.h"
@@ -18,6 +18,7 @@ BoundingBox pointBoundingBox(const std::vector<RunRecord>& runs, const AlignedAr
                              const AlignedArray& halfSizes);
 
 // (smallest half width, smallest half height) over all points.
-std::pair<double, double> minimumPointHalfSizes(const std::vector<RunRecord>& runs, const AlignedArray& halfSizes);
+std::pair<double, double> minimumPointHalfSizes(const std::vector<RunRecord>& runs,
+                                                const AlignedArray& halfSizes);
 
 } // namespace Fieldcore

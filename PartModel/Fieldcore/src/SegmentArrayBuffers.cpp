@@ -12,10 +12,11 @@ namespace {
 
 constexpr std::uint64_t B = kBlockSize;
 
-// Copies `count` elements from element `from` of one block-laid array to element `to` of another, in stretches
-// that stay inside one block on both sides.
+// Copies `count` elements from element `from` of one block-laid array to element `to` of another, in
+// stretches that stay inside one block on both sides.
 template <std::uint64_t Components>
-void copyElements(const float* source, std::uint64_t from, float* target, std::uint64_t to, std::uint64_t count) {
+void copyElements(const float* source, std::uint64_t from, float* target, std::uint64_t to,
+                  std::uint64_t count) {
     while (count > 0) {
         const std::uint64_t stretch = std::min({B - from % B, B - to % B, count});
         for (std::uint64_t component = 0; component < Components; ++component) {
@@ -32,7 +33,8 @@ template <std::uint64_t Components> void zeroElements(float* target, std::uint64
     while (from < end) {
         const std::uint64_t stretch = std::min(B - from % B, end - from);
         for (std::uint64_t component = 0; component < Components; ++component) {
-            std::memset(target + CpuLayout::floatIndex<Components>(from, component), 0, stretch * sizeof(float));
+            std::memset(target + CpuLayout::floatIndex<Components>(from, component), 0,
+                        stretch * sizeof(float));
         }
         from += stretch;
     }
@@ -64,11 +66,9 @@ std::uint64_t segmentCountOf(const std::vector<RunRecord>& runs) {
 
 SegmentArrayBuffers::SegmentArrayBuffers(const std::vector<RunRecord>& runs)
     : segmentCount(segmentCountOf(runs)), paddedSegmentCount((segmentCount + B - 1) / B * B),
-      segmentStart(paddedSegmentCount, kFloat3Bytes),
-      segmentToNext(paddedSegmentCount, kFloat3Bytes),
+      segmentStart(paddedSegmentCount, kFloat3Bytes), segmentToNext(paddedSegmentCount, kFloat3Bytes),
       segmentInverseLengthSquared(paddedSegmentCount, kFloatBytes),
-      segmentUpAtStart(paddedSegmentCount, kFloat3Bytes),
-      segmentHalfSizes(paddedSegmentCount, kPairBytes),
+      segmentUpAtStart(paddedSegmentCount, kFloat3Bytes), segmentHalfSizes(paddedSegmentCount, kPairBytes),
       segmentCoreHalfWidth(paddedSegmentCount, kFloatBytes),
       segmentUpChange(paddedSegmentCount, kFloat3Bytes) {}
 
@@ -83,8 +83,8 @@ void SegmentArrayBuffers::gather(const std::vector<RunRecord>& runs, const Point
 }
 
 SegmentArrays SegmentArrayBuffers::view() const {
-    return SegmentArrays{segmentStart.data,     segmentToNext.data,        segmentInverseLengthSquared.data,
-                         segmentUpAtStart.data, segmentHalfSizes.data,     segmentCoreHalfWidth.data,
+    return SegmentArrays{segmentStart.data,     segmentToNext.data,    segmentInverseLengthSquared.data,
+                         segmentUpAtStart.data, segmentHalfSizes.data, segmentCoreHalfWidth.data,
                          segmentUpChange.data,  segmentCount};
 }
 

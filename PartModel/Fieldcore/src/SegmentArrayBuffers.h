@@ -1,7 +1,7 @@
-// The part model's seven per-segment arrays, gathered from its point arrays so that the kernel reads B consecutive
-// segments with aligned block loads. Segment k is the stretch from point l to point l + 1 of a run, runs in order
-// and only those with two or more points; no segment joins two runs. The arrays are padded with zeros to whole
-// blocks and read-only after gathering.
+// The part model's seven per-segment arrays, gathered from its point arrays so that the kernel reads B
+// consecutive segments with aligned block loads. Segment k is the stretch from point l to point l + 1 of a
+// run, runs in order and only those with two or more points; no segment joins two runs. The arrays are padded
+// with zeros to whole blocks and read-only after gathering.
 #pragma once
 
 #include "AlignedArray.h"

@@ -14,10 +14,12 @@ namespace Fieldcore {
 
 template <class T, std::size_t VectorBytes, std::size_t VectorsPerBlock> struct StorageAoSoA {
     static_assert(std::is_same_v<T, float>, "the engine stores single-precision floats");
-    static constexpr std::int64_t blockSize = static_cast<std::int64_t>(VectorBytes / sizeof(T) * VectorsPerBlock);
+    static constexpr std::int64_t blockSize =
+        static_cast<std::int64_t>(VectorBytes / sizeof(T) * VectorsPerBlock);
     static_assert((blockSize & (blockSize - 1)) == 0, "blocks are a power of two elements");
 
-    // Position of `component` of element `element` among the floats of an array of `Components`-float elements.
+    // Position of `component` of element `element` among the floats of an array of `Components`-float
+    // elements.
     template <std::uint64_t Components>
     static constexpr std::uint64_t floatIndex(std::uint64_t element, std::uint64_t component) {
         constexpr std::uint64_t b = static_cast<std::uint64_t>(blockSize);

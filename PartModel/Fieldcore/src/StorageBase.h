@@ -1,6 +1,7 @@
-// A point-run storage: collects runs as floats in the layout of its model's storage type, padding every run to
-// whole blocks with zeros, until finalize hands its data block to a new part model. `Model` names the part model
-// kind and supplies the layout (`Model::StorageLayout`) and the finalization (`Model::finalizeStorage`).
+// A point-run storage: collects runs as floats in the layout of its model's storage type, padding every run
+// to whole blocks with zeros, until finalize hands its data block to a new part model. `Model` names the part
+// model kind and supplies the layout (`Model::StorageLayout`) and the finalization
+// (`Model::finalizeStorage`).
 #pragma once
 
 #include "AlignedArray.h"
@@ -15,13 +16,14 @@
 
 namespace Fieldcore {
 
-template <class Model> class StorageBase final : public Implements<IFieldcoreStorage, IFieldcoreStorageFinalizable> {
+template <class Model>
+class StorageBase final : public Implements<IFieldcoreStorage, IFieldcoreStorageFinalizable> {
 public:
     using Layout = typename Model::StorageLayout;
     static constexpr std::int64_t kBlock = Layout::blockSize;
 
-    // The hint, a number of points, rounded up to whole blocks. Throws std::bad_alloc for a negative or too large
-    // capacity and when memory is short, leaving nothing allocated.
+    // The hint, a number of points, rounded up to whole blocks. Throws std::bad_alloc for a negative or too
+    // large capacity and when memory is short, leaving nothing allocated.
     explicit StorageBase(std::int64_t capacityHint) : data(blockCapacity(capacityHint)) {}
 
     // Throws std::bad_alloc when an array cannot grow, std::invalid_argument for a run of points without
@@ -53,7 +55,8 @@ public:
         for (std::size_t a = 0; a < arrays.size(); ++a) {
             AlignedArray& array = *arrays[a];
             if (grownCapacity != 0) {
-                Layout::copyFloat3InUse(array.data, grownData[a].get(), array.size, array.capacity, grownCapacity);
+                Layout::copyFloat3InUse(array.data, grownData[a].get(), array.size, array.capacity,
+                                        grownCapacity);
                 array.adopt(std::move(grownData[a]), grownCapacity);
             }
             array.size = start + padded;
@@ -88,8 +91,9 @@ public:
 
 private:
     static std::int64_t blockCapacity(std::int64_t capacityHint) {
-        const std::int64_t capacity = static_cast<std::int64_t>(
-            (static_cast<std::uint64_t>(capacityHint) + kBlock - 1) & ~static_cast<std::uint64_t>(kBlock - 1));
+        const std::int64_t capacity =
+            static_cast<std::int64_t>((static_cast<std::uint64_t>(capacityHint) + kBlock - 1) &
+                                      ~static_cast<std::uint64_t>(kBlock - 1));
         if (capacity < 0) {
             throw std::bad_alloc();
         }

@@ -1,6 +1,7 @@
-// The data block of a point-run storage, which finalize hands to the part model as a whole: five float3 arrays
-// with one element per point (padding lanes zero), the run list and the mark list. Element i of every array
-// belongs to the same point; each run starts at a block boundary right after the previous run's padded end.
+// The data block of a point-run storage, which finalize hands to the part model as a whole: five float3
+// arrays with one element per point (padding lanes zero), the run list and the mark list. Element i of every
+// array belongs to the same point; each run starts at a block boundary right after the previous run's padded
+// end.
 #pragma once
 
 #include "AlignedArray.h"

@@ -1,5 +1,6 @@
 // The OpenCL plane layout: three planes of `capacity` floats, x values first, then y, then z; element i's
-// component c is float c * capacity + i. The planes move when the capacity changes. Runs pad to `Padding` elements.
+// component c is float c * capacity + i. The planes move when the capacity changes. Runs pad to `Padding`
+// elements.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,8 @@ template <class T, std::size_t Padding> struct StoragePlanes {
     static constexpr std::int64_t blockSize = static_cast<std::int64_t>(Padding);
     static_assert((blockSize & (blockSize - 1)) == 0, "padding is a power of two elements");
 
-    static constexpr std::uint64_t float3Index(std::uint64_t element, std::uint64_t component, std::int64_t capacity) {
+    static constexpr std::uint64_t float3Index(std::uint64_t element, std::uint64_t component,
+                                               std::int64_t capacity) {
         return component * static_cast<std::uint64_t>(capacity) + element;
     }
 
@@ -24,7 +26,8 @@ template <class T, std::size_t Padding> struct StoragePlanes {
             return;
         }
         for (std::uint64_t component = 0; component < 3; ++component) {
-            std::memcpy(to + float3Index(0, component, newCapacity), from + float3Index(0, component, oldCapacity),
+            std::memcpy(to + float3Index(0, component, newCapacity),
+                        from + float3Index(0, component, oldCapacity),
                         static_cast<std::size_t>(size) * sizeof(float));
         }
     }

@@ -67,19 +67,23 @@ struct GrowthCase {
 };
 
 TEST(PartModelCounters, ReservedMinusUsedIsTheStoragesSpareRoom) {
-    const GrowthCase cases[] = {{0, {10}, 1}, {0, {B, 1, 3 * B}, 2}, {static_cast<std::int64_t>(8 * B), {B, 1, 3 * B}, 0},
-                                {0, {0, 0, 1}, 1}, {1000, {}, 0}};
+    const GrowthCase cases[] = {{0, {10}, 1},
+                                {0, {B, 1, 3 * B}, 2},
+                                {static_cast<std::int64_t>(8 * B), {B, 1, 3 * B}, 0},
+                                {0, {0, 0, 1}, 1},
+                                {1000, {}, 0}};
     for (const GrowthCase& c : cases) {
         std::vector<TestRun> runs;
         for (std::uint64_t count : c.runs) {
             runs.push_back(TestRun{pointsAlongX(count)});
         }
         for (int marks : {0, 1, 3}) {
-            SCOPED_TRACE(testing::Message() << "hint " << c.hint << ", " << c.runs.size() << " runs, " << marks
-                                            << " marks");
+            SCOPED_TRACE(testing::Message()
+                         << "hint " << c.hint << ", " << c.runs.size() << " runs, " << marks << " marks");
             Model model = build(runs, c.hint, marks);
             const Fieldcore::StorageData& data = cpuPartModel(*model.root).storageData();
-            const std::uint64_t spare = static_cast<std::uint64_t>(data.positions.capacity - data.positions.size);
+            const std::uint64_t spare =
+                static_cast<std::uint64_t>(data.positions.capacity - data.positions.size);
             const std::uint64_t spareRuns = data.runs.capacity() - data.runs.size();
             const std::uint64_t spareMarks = data.marks.capacity() - data.marks.size();
             EXPECT_EQ(model.bytes->getReservedBytes() - model.bytes->getUsedBytes(),

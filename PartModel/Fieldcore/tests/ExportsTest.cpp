@@ -74,7 +74,8 @@ TEST(Exports, NativeAlignmentFollowsTheBuildsVectorWidth) {
 TEST(Exports, LoadedLibraryBuildsAndCountsAPartModel) {
     LoadedLibrary library;
     ASSERT_NE(library.handle, nullptr) << dlerror();
-    auto* createStorage = library.find<decltype(Fieldcore::createPlatformSpecificStorage)>(kCreateStorageSymbol);
+    auto* createStorage =
+        library.find<decltype(Fieldcore::createPlatformSpecificStorage)>(kCreateStorageSymbol);
     ASSERT_NE(createStorage, nullptr);
 
     Fieldcore::RunParameters parameters{};
@@ -88,7 +89,8 @@ TEST(Exports, LoadedLibraryBuildsAndCountsAPartModel) {
     std::unique_ptr<IPeloUnknown> storage = createStorage(Fieldcore::Backend::X64, 10);
     Fieldcore::query<IFieldcoreStorage>(*storage)->appendRun(run);
     Fieldcore::query<IFieldcoreStorage>(*storage)->markBoundary();
-    std::unique_ptr<IPeloUnknown> model = Fieldcore::query<IFieldcoreStorageFinalizable>(*storage)->finalize();
+    std::unique_ptr<IPeloUnknown> model =
+        Fieldcore::query<IFieldcoreStorageFinalizable>(*storage)->finalize();
     ASSERT_NE(model, nullptr);
     auto* counts = Fieldcore::query<IFieldcoreStorageNCICountable>(*model);
     ASSERT_NE(counts, nullptr);

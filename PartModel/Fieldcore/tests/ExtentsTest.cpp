@@ -1,4 +1,5 @@
-// The part model's bounding box and smallest half sizes, taken over points (not segments) and never over padding.
+// The part model's bounding box and smallest half sizes, taken over points (not segments) and never over
+// padding.
 #include "PartModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ IFieldcorePartModelParameters& parametersOf(IPeloUnknown& root) {
 }
 
 TEST(PartModelExtents, WithoutPointsTheBoxIsInvertedAndHalfSizesAreLargest) {
-    for (const std::vector<TestRun>& runs : {std::vector<TestRun>{}, std::vector<TestRun>{TestRun{}, TestRun{}}}) {
+    for (const std::vector<TestRun>& runs :
+         {std::vector<TestRun>{}, std::vector<TestRun>{TestRun{}, TestRun{}}}) {
         std::unique_ptr<IPeloUnknown> root = buildPartModel(runs);
         const Fieldcore::BoundingBox box = parametersOf(*root).getBoundingBox();
         for (int axis = 0; axis < 3; ++axis) {
@@ -45,7 +47,8 @@ TEST(PartModelExtents, OnePointIsACubeOfTheLargerHalfSize) {
     };
     for (const OnePointCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<IPeloUnknown> root = buildPartModel({TestRun{{point(1, 2, 3)}, runParameters(c.width, c.height)}});
+        std::unique_ptr<IPeloUnknown> root =
+            buildPartModel({TestRun{{point(1, 2, 3)}, runParameters(c.width, c.height)}});
         const Fieldcore::BoundingBox box = parametersOf(*root).getBoundingBox();
         EXPECT_EQ(box.min, c.min);
         EXPECT_EQ(box.max, c.max);
@@ -54,19 +57,21 @@ TEST(PartModelExtents, OnePointIsACubeOfTheLargerHalfSize) {
 }
 
 TEST(PartModelExtents, SmallestHalfSizesComeFromDifferentRuns) {
-    std::unique_ptr<IPeloUnknown> root = buildPartModel(
-        {TestRun{pointsAlongX(3), runParameters(4.0, 2.0)}, TestRun{pointsAlongX(2), runParameters(3.0, 5.0)}});
+    std::unique_ptr<IPeloUnknown> root = buildPartModel({TestRun{pointsAlongX(3), runParameters(4.0, 2.0)},
+                                                         TestRun{pointsAlongX(2), runParameters(3.0, 5.0)}});
     EXPECT_EQ(parametersOf(*root).getMinimumHalfSizes(), std::make_pair(1.5, 1.0));
 }
 
 // Brute force over every point of every run, from the model's own bead centres and half sizes.
-Fieldcore::BoundingBox referenceBox(const Fieldcore::CpuPartModel& model, std::pair<double, double>& halfSizes) {
+Fieldcore::BoundingBox referenceBox(const Fieldcore::CpuPartModel& model,
+                                    std::pair<double, double>& halfSizes) {
     Fieldcore::BoundingBox box{{kLargest, kLargest, kLargest}, {-kLargest, -kLargest, -kLargest}};
     float smallestWidth = std::numeric_limits<float>::max(), smallestHeight = smallestWidth;
     const Fieldcore::PointArrays& points = model.pointArrays();
     for (const Fieldcore::RunRecord& run : model.storageData().runs) {
         for (std::uint64_t i = run.start; i < run.start + run.count; ++i) {
-            const float width = blockElement<2>(points.halfSizes, i, 0), height = blockElement<2>(points.halfSizes, i, 1);
+            const float width = blockElement<2>(points.halfSizes, i, 0),
+                        height = blockElement<2>(points.halfSizes, i, 1);
             smallestWidth = std::min(smallestWidth, width);
             smallestHeight = std::min(smallestHeight, height);
             const float reach = std::max(width, height);
@@ -82,15 +87,16 @@ Fieldcore::BoundingBox referenceBox(const Fieldcore::CpuPartModel& model, std::p
 }
 
 TEST(PartModelExtents, FullAndPartialBlocksCountEveryPointAndNoPadding) {
-    const std::vector<std::vector<std::uint64_t>> layouts = {
-        {B}, {B + 3}, {1}, {2 * B - 1, 1, B + 1}, {0, 5, 0}, {3 * B, 2}};
+    const std::vector<std::vector<std::uint64_t>> layouts = {{B},       {B + 3},   {1}, {2 * B - 1, 1, B + 1},
+                                                             {0, 5, 0}, {3 * B, 2}};
     for (const std::vector<std::uint64_t>& counts : layouts) {
         SCOPED_TRACE(testing::Message() << counts.size() << " runs, the first of " << counts.front());
         std::vector<TestRun> runs;
         double width = 6.0;
         for (std::uint64_t count : counts) {
             // Far from the origin and wide of it on every axis, so padding lanes at zero would show.
-            TestRun run{pointsAlongX(count, {1000.0, -500.0, 2000.0}, 0.5), runParameters(width, width / 3, 0.1)};
+            TestRun run{pointsAlongX(count, {1000.0, -500.0, 2000.0}, 0.5),
+                        runParameters(width, width / 3, 0.1)};
             for (std::size_t i = 0; i < run.points.size(); ++i) {
                 run.points[i].position.y += std::sin(static_cast<double>(i));
                 run.points[i].position.z -= std::cos(static_cast<double>(i)) * 3.0;

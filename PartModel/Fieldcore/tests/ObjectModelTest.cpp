@@ -16,8 +16,9 @@ using namespace FieldcoreTest;
 // The 16 bytes of a registry-form identifier: the first three fields little-endian, unless `bigEndian`.
 InterfaceId fromRegistryForm(const std::string& text, bool bigEndian = false) {
     unsigned data1 = 0, data2 = 0, data3 = 0, tail[8] = {};
-    const int fields = std::sscanf(text.c_str(), "{%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x}", &data1, &data2, &data3,
-                                   &tail[0], &tail[1], &tail[2], &tail[3], &tail[4], &tail[5], &tail[6], &tail[7]);
+    const int fields =
+        std::sscanf(text.c_str(), "{%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x}", &data1, &data2, &data3, &tail[0],
+                    &tail[1], &tail[2], &tail[3], &tail[4], &tail[5], &tail[6], &tail[7]);
     EXPECT_EQ(fields, 11) << text;
     InterfaceId id{};
     const auto put = [&](std::size_t at, unsigned value, std::size_t bytes) {
@@ -43,23 +44,32 @@ struct IdentifierCase {
 };
 
 const IdentifierCase kIdentifiers[] = {
-    {"IPeloUnknown", interfaceIdOf<IPeloUnknown>, "{b9db11fc-75ac-4e72-8b06-cf57c12fad93}",
+    {"IPeloUnknown",
+     interfaceIdOf<IPeloUnknown>,
+     "{b9db11fc-75ac-4e72-8b06-cf57c12fad93}",
      {0xfc, 0x11, 0xdb, 0xb9, 0xac, 0x75, 0x72, 0x4e, 0x8b, 0x06, 0xcf, 0x57, 0xc1, 0x2f, 0xad, 0x93}},
-    {"IFieldcoreStorage", interfaceIdOf<IFieldcoreStorage>, "{a8431954-3971-471d-9fd9-34e8a0476023}",
+    {"IFieldcoreStorage",
+     interfaceIdOf<IFieldcoreStorage>,
+     "{a8431954-3971-471d-9fd9-34e8a0476023}",
      {0x54, 0x19, 0x43, 0xa8, 0x71, 0x39, 0x1d, 0x47, 0x9f, 0xd9, 0x34, 0xe8, 0xa0, 0x47, 0x60, 0x23}},
-    {"IFieldcoreStorageFinalizable", interfaceIdOf<IFieldcoreStorageFinalizable>,
+    {"IFieldcoreStorageFinalizable",
+     interfaceIdOf<IFieldcoreStorageFinalizable>,
      "{d106e139-4b64-44b6-8985-b9618040ad56}",
      {0x39, 0xe1, 0x06, 0xd1, 0x64, 0x4b, 0xb6, 0x44, 0x89, 0x85, 0xb9, 0x61, 0x80, 0x40, 0xad, 0x56}},
-    {"IFieldcorePartModelParameters", interfaceIdOf<IFieldcorePartModelParameters>,
+    {"IFieldcorePartModelParameters",
+     interfaceIdOf<IFieldcorePartModelParameters>,
      "{4418133e-d607-4f21-bfdf-c47e4ff47e5e}",
      {0x3e, 0x13, 0x18, 0x44, 0x07, 0xd6, 0x21, 0x4f, 0xbf, 0xdf, 0xc4, 0x7e, 0x4f, 0xf4, 0x7e, 0x5e}},
-    {"IFieldcoreStorageAllocationTrackable", interfaceIdOf<IFieldcoreStorageAllocationTrackable>,
+    {"IFieldcoreStorageAllocationTrackable",
+     interfaceIdOf<IFieldcoreStorageAllocationTrackable>,
      "{d0a01bfb-eb7e-4ca1-ac0d-9991d67129f0}",
      {0xfb, 0x1b, 0xa0, 0xd0, 0x7e, 0xeb, 0xa1, 0x4c, 0xac, 0x0d, 0x99, 0x91, 0xd6, 0x71, 0x29, 0xf0}},
-    {"IFieldcoreStorageNCICountable", interfaceIdOf<IFieldcoreStorageNCICountable>,
+    {"IFieldcoreStorageNCICountable",
+     interfaceIdOf<IFieldcoreStorageNCICountable>,
      "{0092d9eb-417d-47c0-a11e-996cf2645ad0}",
      {0xeb, 0xd9, 0x92, 0x00, 0x7d, 0x41, 0xc0, 0x47, 0xa1, 0x1e, 0x99, 0x6c, 0xf2, 0x64, 0x5a, 0xd0}},
-    {"IFieldcoreIsosurfaceExtractor", interfaceIdOf<IFieldcoreIsosurfaceExtractor>,
+    {"IFieldcoreIsosurfaceExtractor",
+     interfaceIdOf<IFieldcoreIsosurfaceExtractor>,
      "{b4c8f86c-a1b6-4b6d-968c-be0a25f6c107}",
      {0x6c, 0xf8, 0xc8, 0xb4, 0xb6, 0xa1, 0x6d, 0x4b, 0x96, 0x8c, 0xbe, 0x0a, 0x25, 0xf6, 0xc1, 0x07}},
 };
@@ -80,8 +90,13 @@ struct ObjectViews {
 };
 
 template <class Object> std::vector<void*> storageViews(Object& storage) {
-    return {static_cast<IPeloUnknown*>(&storage), static_cast<IFieldcoreStorage*>(&storage),
-            static_cast<IFieldcoreStorageFinalizable*>(&storage), nullptr, nullptr, nullptr, nullptr};
+    return {static_cast<IPeloUnknown*>(&storage),
+            static_cast<IFieldcoreStorage*>(&storage),
+            static_cast<IFieldcoreStorageFinalizable*>(&storage),
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr};
 }
 
 std::vector<ObjectViews> everyObjectKind() {
@@ -93,8 +108,8 @@ std::vector<ObjectViews> everyObjectKind() {
         std::unique_ptr<IPeloUnknown> openCl =
             Fieldcore::createPlatformSpecificStorage(static_cast<Fieldcore::Backend>(backend), 4);
         auto& storage = dynamic_cast<Fieldcore::StorageBase<Fieldcore::PartModelParametersOpenCL>&>(*openCl);
-        objects.push_back({"OpenCL storage, backend " + std::to_string(backend), std::move(openCl),
-                           storageViews(storage)});
+        objects.push_back(
+            {"OpenCL storage, backend " + std::to_string(backend), std::move(openCl), storageViews(storage)});
     }
     std::unique_ptr<IPeloUnknown> model = buildPartModel({TestRun{pointsAlongX(3)}});
     Fieldcore::CpuPartModel& part = cpuPartModel(*model);

@@ -1,6 +1,6 @@
-// Builds part models for tests through the public path: a CPU storage from createPlatformSpecificStorage, runs
-// appended through its IFieldcoreStorage view, finalize through IFieldcoreStorageFinalizable. Also reads elements
-// of the engine's block-laid arrays and installs allocation failures for a test's duration.
+// Builds part models for tests through the public path: a CPU storage from createPlatformSpecificStorage,
+// runs appended through its IFieldcoreStorage view, finalize through IFieldcoreStorageFinalizable. Also reads
+// elements of the engine's block-laid arrays and installs allocation failures for a test's duration.
 #pragma once
 
 #include "AlignedArray.h"
@@ -30,7 +30,8 @@ inline Fieldcore::RunParameters runParameters(double width, double height, doubl
     return parameters;
 }
 
-inline Fieldcore::ToolpathPoint point(double x, double y, double z, Fieldcore::Vector3 heightAxis = {0, 0, 1}) {
+inline Fieldcore::ToolpathPoint point(double x, double y, double z,
+                                      Fieldcore::Vector3 heightAxis = {0, 0, 1}) {
     Fieldcore::ToolpathPoint result{};
     result.position = {x, y, z};
     result.heightAxis = heightAxis;
@@ -38,8 +39,8 @@ inline Fieldcore::ToolpathPoint point(double x, double y, double z, Fieldcore::V
 }
 
 // A run of points along x at the given spacing, starting at `first`.
-inline std::vector<Fieldcore::ToolpathPoint> pointsAlongX(std::uint64_t count, Fieldcore::Vector3 first = {0, 0, 0},
-                                                          double spacing = 1.0) {
+inline std::vector<Fieldcore::ToolpathPoint>
+pointsAlongX(std::uint64_t count, Fieldcore::Vector3 first = {0, 0, 0}, double spacing = 1.0) {
     std::vector<Fieldcore::ToolpathPoint> points;
     for (std::uint64_t i = 0; i < count; ++i) {
         points.push_back(point(first.x + spacing * static_cast<double>(i), first.y, first.z));
@@ -54,8 +55,10 @@ struct TestRun {
 
 using CpuStorage = Fieldcore::StorageBase<Fieldcore::CpuPartModel>;
 
-inline std::unique_ptr<IPeloUnknown> makeCpuStorage(const std::vector<TestRun>& runs, std::int64_t capacityHint = 0) {
-    std::unique_ptr<IPeloUnknown> storage = Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, capacityHint);
+inline std::unique_ptr<IPeloUnknown> makeCpuStorage(const std::vector<TestRun>& runs,
+                                                    std::int64_t capacityHint = 0) {
+    std::unique_ptr<IPeloUnknown> storage =
+        Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, capacityHint);
     auto* appender = Fieldcore::query<IFieldcoreStorage>(*storage);
     for (const TestRun& run : runs) {
         appender->appendRun(Fieldcore::ToolpathRun{run.points, &run.parameters});
@@ -68,13 +71,18 @@ inline std::unique_ptr<IPeloUnknown> finalizeStorage(IPeloUnknown& storage) {
 }
 
 // The part model of the given runs, at its root view.
-inline std::unique_ptr<IPeloUnknown> buildPartModel(const std::vector<TestRun>& runs, std::int64_t capacityHint = 0) {
+inline std::unique_ptr<IPeloUnknown> buildPartModel(const std::vector<TestRun>& runs,
+                                                    std::int64_t capacityHint = 0) {
     std::unique_ptr<IPeloUnknown> storage = makeCpuStorage(runs, capacityHint);
     return finalizeStorage(*storage);
 }
 
-inline Fieldcore::CpuPartModel& cpuPartModel(IPeloUnknown& root) { return static_cast<Fieldcore::CpuPartModel&>(root); }
-inline CpuStorage& cpuStorage(IPeloUnknown& root) { return static_cast<CpuStorage&>(root); }
+inline Fieldcore::CpuPartModel& cpuPartModel(IPeloUnknown& root) {
+    return static_cast<Fieldcore::CpuPartModel&>(root);
+}
+inline CpuStorage& cpuStorage(IPeloUnknown& root) {
+    return static_cast<CpuStorage&>(root);
+}
 
 // Component `component` of element `element` of a block-laid array of `Components`-float elements.
 template <std::uint64_t Components = 3>

@@ -1,5 +1,5 @@
-// Part model construction: segment counts, the gather from points to segments with zeroed padding, the per-point
-// bead geometry, and construction failures that free everything and leave the storage spent.
+// Part model construction: segment counts, the gather from points to segments with zeroed padding, the
+// per-point bead geometry, and construction failures that free everything and leave the storage spent.
 #include "PartModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,8 @@ TEST(PartModelConstruction, SegmentCountsSkipRunsOfFewerThanTwoPoints) {
 
 // Compares component by component element `to` of a segment array with element `from` of its point array.
 template <std::uint64_t Components>
-void expectGathered(const AlignedArray& segments, std::uint64_t to, const AlignedArray& points, std::uint64_t from) {
+void expectGathered(const AlignedArray& segments, std::uint64_t to, const AlignedArray& points,
+                    std::uint64_t from) {
     for (std::uint64_t component = 0; component < Components; ++component) {
         const float gathered = blockElement<Components>(segments, to, component);
         const float source = blockElement<Components>(points, from, component);
@@ -88,7 +89,8 @@ void expectGathered(const AlignedArray& segments, std::uint64_t to, const Aligne
 
 template <std::uint64_t Components> void expectZero(const AlignedArray& segments, std::uint64_t element) {
     for (std::uint64_t component = 0; component < Components; ++component) {
-        EXPECT_EQ(blockElement<Components>(segments, element, component), 0.0f) << "padding segment " << element;
+        EXPECT_EQ(blockElement<Components>(segments, element, component), 0.0f)
+            << "padding segment " << element;
     }
 }
 
@@ -97,7 +99,8 @@ TEST(PartModelConstruction, SegmentsHoldTheirFirstPointsValuesAndPaddingIsZero) 
     // Height axes that turn from point to point, so that the up vectors differ at both ends of every segment.
     for (TestRun& run : runs) {
         for (std::size_t i = 0; i < run.points.size(); ++i) {
-            run.points[i].heightAxis = {0.0, std::sin(0.1 * static_cast<double>(i)), std::cos(0.1 * static_cast<double>(i))};
+            run.points[i].heightAxis = {0.0, std::sin(0.1 * static_cast<double>(i)),
+                                        std::cos(0.1 * static_cast<double>(i))};
         }
     }
     runs[3].parameters = runParameters(1.0, 3.0, 0.25);
@@ -129,13 +132,17 @@ TEST(PartModelConstruction, SegmentsHoldTheirFirstPointsValuesAndPaddingIsZero) 
         expectZero<1>(segments.segmentCoreHalfWidth, k);
         expectZero<3>(segments.segmentUpChange, k);
     }
-    // The first run's last segment reaches from lane B - 1 to lane 0 of the next block (lift 1 along the axis).
-    const auto axis = [](double i) { return std::array<double, 3>{0.0, std::sin(0.1 * i), std::cos(0.1 * i)}; };
+    // The first run's last segment reaches from lane B - 1 to lane 0 of the next block (lift 1 along the
+    // axis).
+    const auto axis = [](double i) {
+        return std::array<double, 3>{0.0, std::sin(0.1 * i), std::cos(0.1 * i)};
+    };
     const std::array<double, 3> last = axis(static_cast<double>(B - 1)), next = axis(static_cast<double>(B));
     const double t[3] = {1.0, next[1] - last[1], next[2] - last[2]};
     const double along = (t[1] * next[1] + t[2] * next[2]) / (t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
     for (std::uint64_t component = 0; component < 3; ++component) {
-        EXPECT_NEAR(blockElement(segments.segmentToNext, B - 1, component), t[component], kRefinedFloatTolerance);
+        EXPECT_NEAR(blockElement(segments.segmentToNext, B - 1, component), t[component],
+                    kRefinedFloatTolerance);
         EXPECT_NEAR(blockElement(points.upAtEnd, B - 1, component), next[component] - along * t[component],
                     kRefinedFloatTolerance);
     }
@@ -195,8 +202,9 @@ TEST(PartModelConstruction, UpVectorsAreHeightAxesWithoutTheirPartAlongTheSegmen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestRun run{{point(c.from.x, c.from.y, c.from.z, c.axisFrom), point(c.to.x, c.to.y, c.to.z, c.axisTo)},
-                    runParameters(2.0, 0.0, 0.0)}; // no lift: the bead centres are the positions
+        TestRun run{
+            {point(c.from.x, c.from.y, c.from.z, c.axisFrom), point(c.to.x, c.to.y, c.to.z, c.axisTo)},
+            runParameters(2.0, 0.0, 0.0)}; // no lift: the bead centres are the positions
         std::unique_ptr<IPeloUnknown> root = buildPartModel({run});
         const PointArrays& points = cpuPartModel(*root).pointArrays();
         const double t[3] = {c.to.x - c.from.x, c.to.y - c.from.y, c.to.z - c.from.z};
@@ -206,11 +214,13 @@ TEST(PartModelConstruction, UpVectorsAreHeightAxesWithoutTheirPartAlongTheSegmen
         const double along0 = (t[0] * h0[0] + t[1] * h0[1] + t[2] * h0[2]) / lengthSquared;
         const double along1 = (t[0] * h1[0] + t[1] * h1[1] + t[2] * h1[2]) / lengthSquared;
         const double scale = std::sqrt(lengthSquared);
-        EXPECT_NEAR(blockElement<1>(points.inverseLengthSquared, 0, 0) * lengthSquared, 1.0, kRefinedFloatTolerance);
+        EXPECT_NEAR(blockElement<1>(points.inverseLengthSquared, 0, 0) * lengthSquared, 1.0,
+                    kRefinedFloatTolerance);
         for (std::uint64_t component = 0; component < 3; ++component) {
             const double start = h0[component] - along0 * t[component];
             const double end = h1[component] - along1 * t[component];
-            EXPECT_NEAR(blockElement(points.toNext, 0, component), t[component], kRefinedFloatTolerance * scale);
+            EXPECT_NEAR(blockElement(points.toNext, 0, component), t[component],
+                        kRefinedFloatTolerance * scale);
             EXPECT_NEAR(blockElement(points.upAtStart, 0, component), start, kRefinedFloatTolerance);
             EXPECT_NEAR(blockElement(points.upAtEnd, 0, component), end, kRefinedFloatTolerance);
             EXPECT_NEAR(blockElement(points.upChange, 0, component), end - start, kRefinedFloatTolerance);
@@ -231,7 +241,8 @@ TEST(PartModelConstruction, EqualConsecutiveCentresGiveAZeroSegmentThatKeepsTheF
     for (double x : {-2.0, 0.0, 2.0, 6.0}) {
         EXPECT_TRUE(std::isfinite(field->evaluatePoint(x, 0.5, 1.0))) << x;
     }
-    EXPECT_NEAR(field->evaluatePoint(2.0, 0.0, 1.0), -1.0, kRefinedFloatTolerance); // inside the second segment
+    EXPECT_NEAR(field->evaluatePoint(2.0, 0.0, 1.0), -1.0,
+                kRefinedFloatTolerance); // inside the second segment
 }
 
 TEST(PartModelConstruction, MakesFifteenArraysAndNoAllocationPerPoint) {

@@ -1,5 +1,5 @@
-// Point-run storages: capacities from hints, growth, the exact float positions of both layouts, zeroed padding,
-// marks, and failures that leave a storage as it was.
+// Point-run storages: capacities from hints, growth, the exact float positions of both layouts, zeroed
+// padding, marks, and failures that leave a storage as it was.
 #include "PartModelFixture.h"
 #include "PartModelParametersOpenCL.h"
 
@@ -38,7 +38,8 @@ void appendRun(IPeloUnknown& storage, const std::vector<Fieldcore::ToolpathPoint
     Fieldcore::query<IFieldcoreStorage>(storage)->appendRun(Fieldcore::ToolpathRun{points, &parameters});
 }
 
-// Every component of point i differs from all others: vector v, component c of point i is i * 100 + v * 10 + c.
+// Every component of point i differs from all others: vector v, component c of point i is i * 100 + v * 10 +
+// c.
 std::vector<Fieldcore::ToolpathPoint> numberedPoints(std::uint64_t count) {
     std::vector<Fieldcore::ToolpathPoint> points(count);
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -59,8 +60,13 @@ struct HintCase {
 };
 
 TEST(StorageCreation, HintRoundsUpToWholeBlocks) {
-    const HintCase cases[] = {{-(kPlaneBlock - 1), 0, 0}, {-1, 0, 0}, {0, 0, 0}, {1, kCpuBlock, 16},
-                              {16, kCpuBlock, 16},        {20, kCpuBlock, 32}, {kCpuBlock, kCpuBlock, kCpuBlock},
+    const HintCase cases[] = {{-(kPlaneBlock - 1), 0, 0},
+                              {-1, 0, 0},
+                              {0, 0, 0},
+                              {1, kCpuBlock, 16},
+                              {16, kCpuBlock, 16},
+                              {20, kCpuBlock, 32},
+                              {kCpuBlock, kCpuBlock, kCpuBlock},
                               {kCpuBlock + 1, 2 * kCpuBlock, kCpuBlock + 16}};
     for (const HintCase& c : cases) {
         SCOPED_TRACE(c.hint);
@@ -80,8 +86,11 @@ TEST(StorageCreation, HintRoundsUpToWholeBlocks) {
 }
 
 TEST(StorageCreation, NegativeOrTooLargeCapacitiesThrowBadAlloc) {
-    const std::int64_t hints[] = {-kCpuBlock, -kCpuBlock - 1, std::numeric_limits<std::int64_t>::min(),
-                                  std::numeric_limits<std::int64_t>::max(), std::int64_t{1} << 62,
+    const std::int64_t hints[] = {-kCpuBlock,
+                                  -kCpuBlock - 1,
+                                  std::numeric_limits<std::int64_t>::min(),
+                                  std::numeric_limits<std::int64_t>::max(),
+                                  std::int64_t{1} << 62,
                                   std::int64_t{1} << 58};
     for (std::int64_t hint : hints) {
         for (Fieldcore::Backend backend : {Fieldcore::Backend::X64, Fieldcore::Backend::OpenCL}) {
@@ -121,7 +130,8 @@ TEST(StorageGrowth, DoublesPastTheNeededSize) {
     };
     for (const GrowthCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<IPeloUnknown> storage = Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, c.hint);
+        std::unique_ptr<IPeloUnknown> storage =
+            Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, c.hint);
         for (std::uint64_t count : c.runs) {
             appendRun(*storage, pointsAlongX(count));
         }
@@ -137,12 +147,13 @@ TEST(StorageGrowth, CapacityRuleAndItsLimit) {
     struct Case {
         std::int64_t capacity, need, expected;
     };
-    const Case cases[] = {{0, 10, 64}, {0, 63, 64}, {0, 64, 128}, {64, 65, 128}, {64, 128, 256}, {64, 64, 128},
-                          {128, 1000, 1024}};
+    const Case cases[] = {{0, 10, 64},    {0, 63, 64},   {0, 64, 128},     {64, 65, 128},
+                          {64, 128, 256}, {64, 64, 128}, {128, 1000, 1024}};
     for (const Case& c : cases) {
         AlignedArray array;
         array.capacity = c.capacity;
-        EXPECT_EQ(array.grownCapacity(c.need, 64, Fieldcore::kFloat3Bytes), c.expected) << c.capacity << " " << c.need;
+        EXPECT_EQ(array.grownCapacity(c.need, 64, Fieldcore::kFloat3Bytes), c.expected)
+            << c.capacity << " " << c.need;
     }
     AlignedArray huge;
     huge.capacity = std::int64_t{1} << 60; // 3 x 2^61 does not fit below 2^62
@@ -152,8 +163,9 @@ TEST(StorageGrowth, CapacityRuleAndItsLimit) {
 }
 
 TEST(StorageLayout, BlockLayoutPlacesEveryComponentAndZeroesPadding) {
-    std::unique_ptr<IPeloUnknown> storage = Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, 0);
-    appendRun(*storage, numberedPoints(3));      // grows to B, then again below
+    std::unique_ptr<IPeloUnknown> storage =
+        Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, 0);
+    appendRun(*storage, numberedPoints(3)); // grows to B, then again below
     appendRun(*storage, numberedPoints(B + 2), runParameters(0.7, 0.3, 0.1));
     const StorageData& data = dataOf(*storage);
     ASSERT_EQ(data.runs.size(), 2u);
@@ -176,7 +188,8 @@ TEST(StorageLayout, BlockLayoutPlacesEveryComponentAndZeroesPadding) {
             const std::uint64_t element = run.start + k;
             for (std::uint64_t component = 0; component < 3; ++component) {
                 for (int v = 0; v < 4; ++v) {
-                    const float expected = k < run.count ? static_cast<float>(k * 100 + v * 10 + component) : 0.0f;
+                    const float expected =
+                        k < run.count ? static_cast<float>(k * 100 + v * 10 + component) : 0.0f;
                     ASSERT_EQ(vectors[v]->data[floatAt(element, component)], expected)
                         << "array " << v << " element " << element << " component " << component;
                 }
@@ -196,7 +209,8 @@ TEST(StorageLayout, BlockLayoutPlacesEveryComponentAndZeroesPadding) {
 }
 
 TEST(StorageLayout, PlaneLayoutPlacesEveryComponentAndMovesPlanesOnGrowth) {
-    std::unique_ptr<IPeloUnknown> storage = Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::OpenCL, 20);
+    std::unique_ptr<IPeloUnknown> storage =
+        Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::OpenCL, 20);
     appendRun(*storage, numberedPoints(5));
     const StorageData& data = dataOf(*storage);
     EXPECT_EQ(data.heightAxes.capacity, 32);
@@ -208,8 +222,8 @@ TEST(StorageLayout, PlaneLayoutPlacesEveryComponentAndMovesPlanesOnGrowth) {
     EXPECT_EQ(data.heightAxes.data[32 + 2], 221.0f); // point 2, height axis (vector 2), y
 
     const auto checkFirstRun = [&](std::int64_t capacity) {
-        const std::vector<const AlignedArray*> vectors = {&data.positions, &data.secondVectors, &data.heightAxes,
-                                                          &data.fourthVectors};
+        const std::vector<const AlignedArray*> vectors = {&data.positions, &data.secondVectors,
+                                                          &data.heightAxes, &data.fourthVectors};
         for (std::uint64_t i = 0; i < 16; ++i) {
             for (std::uint64_t component = 0; component < 3; ++component) {
                 for (int v = 0; v < 4; ++v) {
@@ -232,7 +246,8 @@ TEST(StorageLayout, PlaneLayoutPlacesEveryComponentAndMovesPlanesOnGrowth) {
 }
 
 TEST(StorageLayout, RunValuesAreRoundedToNearestFloat) {
-    std::unique_ptr<IPeloUnknown> storage = Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, 1);
+    std::unique_ptr<IPeloUnknown> storage =
+        Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, 1);
     appendRun(*storage, pointsAlongX(1), runParameters(1.0 / 3.0, 2.0 / 3.0, 0.1));
     const AlignedArray& values = dataOf(*storage).runValues;
     EXPECT_EQ(values.data[0], static_cast<float>(1.0 / 3.0));
@@ -260,7 +275,8 @@ TEST(StorageRuns, OnePointAdvancesByABlockAndAnEmptyRunByNothing) {
 }
 
 TEST(StorageMarks, RecordTheRunCountAtEachMark) {
-    std::unique_ptr<IPeloUnknown> storage = Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, 0);
+    std::unique_ptr<IPeloUnknown> storage =
+        Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, 0);
     auto* appender = Fieldcore::query<IFieldcoreStorage>(*storage);
     appender->markBoundary();
     for (int i = 0; i < 3; ++i) {
@@ -283,8 +299,8 @@ struct StorageSnapshot {
 template <class Layout> StorageSnapshot snapshot(const StorageData& data) {
     StorageSnapshot result;
     for (const AlignedArray* array : arraysOf(data)) {
-        result.records.insert(result.records.end(),
-                              {array->capacity, array->size, static_cast<std::int64_t>(array->reallocations)});
+        result.records.insert(result.records.end(), {array->capacity, array->size,
+                                                     static_cast<std::int64_t>(array->reallocations)});
         result.addresses.push_back(array->data);
         for (std::int64_t i = 0; i < array->size; ++i) {
             for (std::uint64_t component = 0; component < 3; ++component) {
@@ -324,9 +340,11 @@ TEST(StorageFailures, FailedGrowthLeavesTheStorageAsItWas) {
 }
 
 TEST(StorageFailures, RunWithPointsButNoParametersIsRefused) {
-    std::unique_ptr<IPeloUnknown> storage = Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, 0);
+    std::unique_ptr<IPeloUnknown> storage =
+        Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, 0);
     auto* appender = Fieldcore::query<IFieldcoreStorage>(*storage);
-    EXPECT_THROW(appender->appendRun(Fieldcore::ToolpathRun{pointsAlongX(2), nullptr}), std::invalid_argument);
+    EXPECT_THROW(appender->appendRun(Fieldcore::ToolpathRun{pointsAlongX(2), nullptr}),
+                 std::invalid_argument);
     EXPECT_TRUE(appender->isEmpty());
     EXPECT_EQ(dataOf(*storage).positions.capacity, 0);
     appender->appendRun(Fieldcore::ToolpathRun{{}, nullptr}); // an empty run reads no parameters
@@ -334,7 +352,8 @@ TEST(StorageFailures, RunWithPointsButNoParametersIsRefused) {
 }
 
 TEST(StorageFailures, OpenClStorageCannotBeFinalizedAndKeepsItsRuns) {
-    std::unique_ptr<IPeloUnknown> storage = Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::OpenCL, 0);
+    std::unique_ptr<IPeloUnknown> storage =
+        Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::OpenCL, 0);
     appendRun(*storage, pointsAlongX(5));
     EXPECT_THROW(finalizeStorage(*storage), std::runtime_error);
     EXPECT_FALSE(Fieldcore::query<IFieldcoreStorage>(*storage)->isEmpty());

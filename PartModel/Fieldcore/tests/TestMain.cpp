@@ -27,9 +27,12 @@ public:
 
 } // namespace
 
-// The engine reports exhausted memory as std::bad_alloc, which needs the allocator to answer null for a request too
-// large to serve; the sanitizer's allocator would otherwise end the process. Unused in plain builds.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+// The engine reports exhausted memory as std::bad_alloc, which needs the allocator to answer null for a
+// request too large to serve; the sanitizer's allocator would otherwise end the process. Unused in plain
+// builds.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
