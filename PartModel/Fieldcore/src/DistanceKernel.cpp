@@ -15,7 +15,7 @@ namespace {
 
 // Lane vectors evaluated side by side, operation by operation: one vector's dependency chain is long, so several
 // independent chains interleaved keep both arithmetic ports busy.
-constexpr std::size_t kInterleave = 8;
+constexpr std::size_t kInterleave = 4;
 static_assert(kVectorsPerBlock % kInterleave == 0);
 using Lanes = SimdGroup<kInterleave>;
 
@@ -30,9 +30,10 @@ inline Lanes dot(const Lanes& ax, const Lanes& ay, const Lanes& az, const Lanes&
 
 // sqrt(x) for x >= 0 (exactly 0 at 0): x * rsqrt(x), the estimate refined by one Newton step.
 inline Lanes refinedSqrt(const Lanes& x) {
-    const Lanes r = reciprocalSqrtEstimate(max(x, Lanes::broadcast(kSmallestNormal)));
+    const SimdFloat half = SimdFloat::broadcast(0.5f);
+    const Lanes r = reciprocalSqrtEstimate(max(x, SimdFloat::broadcast(kSmallestNormal)));
     const Lanes y = x * r;
-    const Lanes e = negMulAdd(y, r * Lanes::broadcast(0.5f), Lanes::broadcast(0.5f));
+    const Lanes e = negMulAdd(y, r * half, half);
     return mulAdd(y, e, y);
 }
 
@@ -60,9 +61,9 @@ inline Lanes loadComponent(const float* array, std::size_t component, std::size_
 // The lanes from `first` on. The bead is handled without normalising U: b² = (V·U)² / |U|² and, since W is V
 // without its component along U, a² = |V|² − b². A lane whose U is zero (or not a number, as for a zero-length
 // segment) comes out NaN, and the final min turns NaN into kFieldMax.
-inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t first, const Lanes& x, const Lanes& y,
-                          const Lanes& z) {
-    const Lanes zero = Lanes::zero();
+inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t first, SimdFloat x, SimdFloat y,
+                          SimdFloat z) {
+    const SimdFloat zero = SimdFloat::zero();
     const Lanes px = x - loadComponent(block.start, 0, first);
     const Lanes py = y - loadComponent(block.start, 1, first);
     const Lanes pz = z - loadComponent(block.start, 2, first);
@@ -71,7 +72,7 @@ inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t fir
     const Lanes dz = loadComponent(block.toNext, 2, first);
     const Lanes s = dot(px, py, pz, dx, dy, dz) * Lanes::load(block.inverseLengthSquared + first);
     // max(s, 0) gives its second operand for a NaN s, so t is always a number in [0, 1].
-    const Lanes t = min(max(s, zero), Lanes::broadcast(1.0f));
+    const Lanes t = min(max(s, zero), SimdFloat::broadcast(1.0f));
     const Lanes vx = negMulAdd(t, dx, px);
     const Lanes vy = negMulAdd(t, dy, py);
     const Lanes vz = negMulAdd(t, dz, pz);
@@ -80,7 +81,7 @@ inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t fir
     const Lanes uz = mulAdd(t, loadComponent(block.upChange, 2, first), loadComponent(block.upAtStart, 2, first));
     const Lanes uu = dot(ux, uy, uz, ux, uy, uz);
     const Lanes r = reciprocalEstimate(uu);
-    const Lanes inverseUU = r * negMulAdd(uu, r, Lanes::broadcast(2.0f));
+    const Lanes inverseUU = r * negMulAdd(uu, r, SimdFloat::broadcast(2.0f));
     const Lanes vu = dot(vx, vy, vz, ux, uy, uz);
     const Lanes b2 = (vu * vu) * inverseUU;
     const Lanes vv = dot(vx, vy, vz, vx, vy, vz);
@@ -88,7 +89,7 @@ inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t fir
     const Lanes flatA = a - max(min(a, Lanes::load(block.coreHalfWidth + first)), zero);
     const Lanes value = refinedSqrt(mulAdd(flatA, flatA, b2)) - Lanes::load(block.halfHeight + first);
     // min gives its second operand when the first is NaN.
-    min(value, Lanes::broadcast(kFieldMax)).store(out + first);
+    min(value, SimdFloat::broadcast(kFieldMax)).store(out + first);
 }
 
 // Smallest of the first `lanes` values of a block result.
@@ -127,9 +128,9 @@ float minimumOfUsedLanes(const SegmentArrays& segments, const float* values, std
 
 void evaluateSegmentBlock(const SegmentArrays& segments, float* out, float x, float y, float z, std::uint64_t block) {
     const SegmentBlock view(segments, block);
-    const Lanes px = Lanes::broadcast(x);
-    const Lanes py = Lanes::broadcast(y);
-    const Lanes pz = Lanes::broadcast(z);
+    const SimdFloat px = SimdFloat::broadcast(x);
+    const SimdFloat py = SimdFloat::broadcast(y);
+    const SimdFloat pz = SimdFloat::broadcast(z);
     for (std::size_t first = 0; first < kBlockSize; first += Lanes::floats) evaluateLanes(view, out, first, px, py, pz);
 }
 
