@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -255,6 +256,33 @@ TEST(Profile, TransformIntoFacetsArcs) {
     ExpectExact(line->m_startPt, {0, -5, 0});
     ExpectExact(arc->m_center, {0, 0, 0});
     EXPECT_EQ(arc->m_radius, 10.0);
+}
+
+TEST(Profile, TransformIntoFacetsStayWithinTheChordTolerance) {
+    std::mt19937_64 rng(23);
+    std::uniform_real_distribution<double> radius(0.5, 50.0), angle(0.0, kTwoPi), coord(-20.0, 20.0);
+    for (int i = 0; i < 100; ++i) {
+        const double r = radius(rng);
+        const VectorEnt centre(coord(rng), coord(rng), coord(rng));
+        const double a = angle(rng), b = angle(rng);
+        auto arc = std::make_shared<ArcEnt>();
+        VectorEnt start = centre, end = centre;
+        centre.CalcPolarXY(r, a, start.x, start.y);
+        centre.CalcPolarXY(r, b, end.x, end.y);
+        ASSERT_TRUE(arc->SetFromPoints(start, end, centre, i % 2 == 0));
+        Profile target;
+        ASSERT_TRUE(ProfileOf({arc}).TransformInto(target, Matrix3::Identity(), {0, 0, 0}));
+        ExpectNear(target.m_entities.front()->StartPt(), start, 1e-9); // facets are computed, not copied
+        ExpectNear(target.m_entities.back()->EndPt(), end, 1e-9);
+        double length = 0.0;
+        for (const auto& facet : target.m_entities) {
+            const VectorEnt mid = (facet->StartPt() + facet->EndPt()) * 0.5;
+            EXPECT_NEAR(facet->EndPt().Distance(centre), r, 1e-9);
+            EXPECT_LE(r - mid.Distance(centre), 0.05 + 1e-9);
+            length += facet->Length();
+        }
+        EXPECT_LE(length, arc->Length() + 1e-9);
+    }
 }
 
 TEST(Profile, TransformIntoMapsAboutTheOrigin) {
