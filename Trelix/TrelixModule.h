@@ -5,7 +5,7 @@
 #include "win/Windows.h"
 
 // The library's entry function, called by the loader after the library's static initialisers
-// (LoaderHooks.cpp). Returns 1 to go on, 0 to refuse the load.
+// (the loader hooks of platform/win). Returns 1 to go on, 0 to refuse the load.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 // Trelix's own instance handle: null until the library has been attached, then kept for the process.
