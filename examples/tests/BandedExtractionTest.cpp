@@ -15,7 +15,7 @@ namespace {
 
 using namespace MainJob;
 
-constexpr double kSampleCell = 0.25;
+constexpr double kSampleCell = 0.5;
 
 // The sample's part model in one engine build, with its extractor; released in the right order.
 struct SamplePart {

@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(MainJobProgram, TheSampleRunsEndToEndAndWritesAnStl) {
-    const Outcome outcome = runMainJob("--output " + stl.string() + " --bands 3");
+    const Outcome outcome = runMainJob("--output " + stl.string() + " --bands 3 --cell-size 0.5");
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     for (const char* line : {"engine      Fieldcore-", "counters    ", "box         ", "extracting  band 3/3",
                              "mesh        ", "written     "}) {

@@ -49,7 +49,7 @@ inline constexpr std::array<std::array<std::uint8_t, 4>, kTetrahedronCount> kTet
 struct LocalPolygonisation {
     std::string_view pattern;
     std::array<std::array<std::string_view, 3>, 2> triangles;
-    std::size_t triangleCount;
+    std::size_t triangleCount = 0;
 };
 
 inline constexpr std::array<LocalPolygonisation, 14> kLocalPolygonisation = {{
@@ -95,17 +95,18 @@ constexpr std::uint8_t edgeBetween(std::uint8_t a, std::uint8_t b) {
     throw "two tetrahedron corners without a cell edge"; // stops the compile-time evaluation
 }
 
-constexpr const LocalPolygonisation* localRow(const std::array<std::uint8_t, 4>& tetrahedron, std::size_t cellCase) {
+// The tetrahedron's triangles in the cell's case; none when its four corners are all inside or all outside.
+constexpr LocalPolygonisation localRow(const std::array<std::uint8_t, 4>& tetrahedron, std::size_t cellCase) {
     for (const LocalPolygonisation& row : kLocalPolygonisation) {
         bool matches = true;
         for (std::size_t q = 0; q < 4; ++q) {
             matches = matches && ((row.pattern[q] == '1') == isInside(cellCase, tetrahedron[q]));
         }
         if (matches) {
-            return &row;
+            return row;
         }
     }
-    return nullptr; // all four corners inside or all outside
+    return {};
 }
 
 constexpr std::array<CaseTriangles, kCaseCount> makeCaseTriangles() {
@@ -113,10 +114,10 @@ constexpr std::array<CaseTriangles, kCaseCount> makeCaseTriangles() {
     for (std::size_t cellCase = 0; cellCase < kCaseCount; ++cellCase) {
         CaseTriangles& entry = table[cellCase];
         for (const auto& tetrahedron : kTetrahedra) {
-            const LocalPolygonisation* row = localRow(tetrahedron, cellCase);
-            for (std::size_t t = 0; row != nullptr && t < row->triangleCount; ++t) {
+            const LocalPolygonisation row = localRow(tetrahedron, cellCase);
+            for (std::size_t t = 0; t < row.triangleCount; ++t) {
                 for (std::size_t v = 0; v < 3; ++v) {
-                    const std::string_view local = row->triangles[t][v];
+                    const std::string_view local = row.triangles[t][v];
                     entry.edges[entry.count][v] =
                         edgeBetween(tetrahedron[local[0] - '0'], tetrahedron[local[1] - '0']);
                 }
