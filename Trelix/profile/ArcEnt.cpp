@@ -5,12 +5,13 @@
 #include "profile/FacetWalk.h"
 #include "profile/FormatFixed.h"
 #include "profile/GeomTolerance.h"
+#include "profile/LevelAndColour.h"
 #include "profile/LineEnt.h"
+#include "profile/NearerEndPoint.h"
 #include "profile/NormalizeAngle.h"
+#include "profile/SplitByParameter.h"
 
-#include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace {
 
@@ -78,12 +79,7 @@ bool ArcEnt::operator==(const ProfileEnt& other) const {
 
 std::shared_ptr<ProfileEnt> ArcEnt::Clone() const {
     auto clone = std::make_shared<ArcEnt>();
-    if (m_level >= 0) {
-        clone->m_level = m_level;
-    }
-    if (m_color >= 0) {
-        clone->m_color = m_color;
-    }
+    TakeSetLevelAndColour(*clone, *this);
     clone->m_center = m_center;
     if (m_radius > kZeroLength) {
         clone->m_radius = m_radius;
@@ -104,12 +100,7 @@ bool ArcEnt::CopyFrom(const ProfileEnt& other) {
     if (other.EntType() != kArcEntType) {
         return false;
     }
-    if (other.m_level >= 0) {
-        m_level = other.m_level;
-    }
-    if (other.m_color >= 0) {
-        m_color = other.m_color;
-    }
+    TakeSetLevelAndColour(*this, other);
     const auto* arc = dynamic_cast<const ArcEnt*>(&other);
     if (arc == nullptr) {
         return true;
@@ -126,19 +117,11 @@ bool ArcEnt::CopyFrom(const ProfileEnt& other) {
 }
 
 const VectorEnt& ArcEnt::StartPt() const {
-    if (!m_startPtValid) {
-        m_startPtCache = PolarPoint(m_startAngle);
-        m_startPtValid = true;
-    }
-    return m_startPtCache;
+    return FilledEndPoint(m_startPtCache, m_startPtValid, [this] { return PolarPoint(m_startAngle); });
 }
 
 const VectorEnt& ArcEnt::EndPt() const {
-    if (!m_endPtValid) {
-        m_endPtCache = PolarPoint(m_sweepAngle + m_startAngle);
-        m_endPtValid = true;
-    }
-    return m_endPtCache;
+    return FilledEndPoint(m_endPtCache, m_endPtValid, [this] { return PolarPoint(m_sweepAngle + m_startAngle); });
 }
 
 void ArcEnt::SetStartPt(const VectorEnt& point) {
@@ -151,26 +134,20 @@ void ArcEnt::SetEndPt(const VectorEnt& point) {
     SetFromPoints(StartPt(), point, m_center, clockwise);
 }
 
-PointList ArcEnt::ExtremePts() const {
-    PointList extremes;
-    CalcExtremePts(extremes);
-    return extremes;
-}
-
 double ArcEnt::MinX() const {
-    return SmallestCoordinate(ExtremePts(), &VectorEnt::x);
+    return SmallestCoordinate(*this, &VectorEnt::x);
 }
 double ArcEnt::MinY() const {
-    return SmallestCoordinate(ExtremePts(), &VectorEnt::y);
+    return SmallestCoordinate(*this, &VectorEnt::y);
 }
 double ArcEnt::MinZ() const {
     return m_center.z;
 }
 double ArcEnt::MaxX() const {
-    return LargestCoordinate(ExtremePts(), &VectorEnt::x);
+    return LargestCoordinate(*this, &VectorEnt::x);
 }
 double ArcEnt::MaxY() const {
-    return LargestCoordinate(ExtremePts(), &VectorEnt::y);
+    return LargestCoordinate(*this, &VectorEnt::y);
 }
 double ArcEnt::MaxZ() const {
     return m_center.z;
@@ -242,14 +219,7 @@ VectorEnt ArcEnt::CalcClosestPoint(const VectorEnt& point, double& distSq) const
     }
     const double t = CalcParameter(point);
     if (t < 0.0 || t > 1.0) {
-        VectorEnt closest = StartPt();
-        distSq = DistanceSquared(point, closest);
-        const double endDistSq = DistanceSquared(point, EndPt());
-        if (endDistSq < distSq) {
-            distSq = endDistSq;
-            closest = EndPt();
-        }
-        return closest;
+        return NearerEndPoint(*this, point, distSq);
     }
     const VectorEnt closest = CalcPoint(t);
     distSq = DistanceSquared(point, closest);
@@ -269,24 +239,13 @@ void ArcEnt::Reverse() {
 }
 
 std::vector<std::shared_ptr<ProfileEnt>> ArcEnt::Split(std::int64_t count) const {
-    const std::int64_t n = std::max<std::int64_t>(count, 1);
-    const double step = 1.0 / static_cast<double>(n);
     const bool clockwise = m_sweepAngle < 0.0;
-    std::vector<std::shared_ptr<ProfileEnt>> pieces;
-    if (static_cast<std::uint64_t>(n) > pieces.max_size()) {
-        throw std::bad_alloc(); // more pieces than memory can address
-    }
-    pieces.reserve(static_cast<std::size_t>(n));
     // A refused piece repeats the template as the previous piece left it, with its caches clear.
     ArcEnt piece;
-    double a = 0.0;
-    for (std::int64_t i = 0; i < n; ++i) {
-        const double b = step + a;
-        piece.SetFromPoints(CalcPoint(a), CalcPoint(b), m_center, clockwise);
-        pieces.push_back(std::make_shared<ArcEnt>(piece));
-        a = b;
-    }
-    return pieces;
+    return SplitByParameter(count, [&](const PieceSpan& span) {
+        piece.SetFromPoints(CalcPoint(span.from), CalcPoint(span.to), m_center, clockwise);
+        return std::make_shared<ArcEnt>(piece);
+    });
 }
 
 bool ArcEnt::SetMinXEndPt(const VectorEnt& point) {
@@ -359,30 +318,14 @@ void ArcEnt::CalcExtremePts(PointList& list) const {
     }
 }
 
-template <class Visit>
-bool ArcEnt::WalkFacets(double chordTol, bool keepFullTurn, bool& capped, Visit&& visit) const {
-    const double r = m_radius;
-    const double w = m_sweepAngle;
-    // Half the angle of a chord whose sagitta is exactly the tolerance.
-    const FacetCount facets = CountFacets(w, std::acos((r - chordTol) / r));
-    capped = facets.capped;
-    if (facets.count < 2 || std::fabs(chordTol - r) < kScalarTol || chordTol > r) {
-        return false;
-    }
-    const double step = w / static_cast<double>(facets.count);
-    const double end =
-        PlaceFacetEnd(m_startAngle, NormalizeAngle(m_startAngle + w, false, keepFullTurn), w, step);
-    WalkFacetAngles(m_startAngle, end, step, facets.count, [&](double angle) { visit(PolarPoint(angle)); });
-    return true;
-}
-
 bool ArcEnt::ToPoints(double chordTol, PointList& list) const {
     list.m_points.clear();
     if (chordTol < kScalarTol) {
         return false;
     }
     bool capped = false;
-    const bool walked = WalkFacets(chordTol, false, capped, [&](const VectorEnt& p) { list.push_back(p); });
+    const bool walked = WalkFacets(m_startAngle, m_sweepAngle, m_radius, chordTol, false, capped,
+                                   [&](double angle) { list.push_back(PolarPoint(angle)); });
     if (!walked || list.m_points.size() == 1) {
         list.m_points.clear();
         list.push_back(StartPt());
@@ -411,12 +354,14 @@ bool ArcEnt::ToLineEnts(double tolerance, std::vector<std::shared_ptr<ProfileEnt
     };
     bool capped = false;
     VectorEnt previous = StartPt();
-    const bool walked = WalkFacets(chordTol, keepFullTurn, capped, [&](const VectorEnt& p) {
-        if (!PointsCoincide(p, previous)) {
-            out.push_back(chord(previous, p));
-        }
-        previous = p;
-    });
+    const bool walked =
+        WalkFacets(m_startAngle, m_sweepAngle, m_radius, chordTol, keepFullTurn, capped, [&](double angle) {
+            const VectorEnt p = PolarPoint(angle);
+            if (!PointsCoincide(p, previous)) {
+                out.push_back(chord(previous, p));
+            }
+            previous = p;
+        });
     if (!walked || out.size() < 2) {
         out.clear();
         out.push_back(chord(StartPt(), EndPt()));

@@ -97,13 +97,8 @@ public:
     bool ToPoints(double chordTol, PointList& list) const;
 
 private:
-    PointList ExtremePts() const;
     // The point at the polar angle around the centre, at the centre's height.
     VectorEnt PolarPoint(double angle) const;
-    // The facet count and the angle walk that ToPoints and ToLineEnts share; false when the arc lies
-    // within the tolerance of its chord.
-    template <class Visit>
-    bool WalkFacets(double chordTol, bool keepFullTurn, bool& capped, Visit&& visit) const;
 };
 
 static_assert(sizeof(ArcEnt) == 120,

@@ -5,11 +5,13 @@
 #include "profile/FacetWalk.h"
 #include "profile/FormatFixed.h"
 #include "profile/GeomTolerance.h"
+#include "profile/LevelAndColour.h"
+#include "profile/NearerEndPoint.h"
 #include "profile/NormalizeAngle.h"
+#include "profile/SplitByParameter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <optional>
 
 namespace {
@@ -98,12 +100,7 @@ bool EllipseEnt::CopyFrom(const ProfileEnt& other) {
     if (other.EntType() != kEllipseEntType) {
         return false;
     }
-    if (other.m_level >= 0) {
-        m_level = other.m_level;
-    }
-    if (other.m_color >= 0) {
-        m_color = other.m_color;
-    }
+    TakeSetLevelAndColour(*this, other);
     const auto* ellipse = dynamic_cast<const EllipseEnt*>(&other);
     if (ellipse == nullptr) {
         return true;
@@ -124,19 +121,11 @@ bool EllipseEnt::CopyFrom(const ProfileEnt& other) {
 }
 
 const VectorEnt& EllipseEnt::StartPt() const {
-    if (!m_startPtValid) {
-        m_startPtCache = CalcPoint(0.0);
-        m_startPtValid = true;
-    }
-    return m_startPtCache;
+    return FilledEndPoint(m_startPtCache, m_startPtValid, [this] { return CalcPoint(0.0); });
 }
 
 const VectorEnt& EllipseEnt::EndPt() const {
-    if (!m_endPtValid) {
-        m_endPtCache = CalcPoint(1.0);
-        m_endPtValid = true;
-    }
-    return m_endPtCache;
+    return FilledEndPoint(m_endPtCache, m_endPtValid, [this] { return CalcPoint(1.0); });
 }
 
 double EllipseEnt::OwnPolarAngle(const VectorEnt& point) const {
@@ -172,26 +161,20 @@ void EllipseEnt::SetEndPt(const VectorEnt& point) {
     m_endPtValid = false;
 }
 
-PointList EllipseEnt::ExtremePts() const {
-    PointList extremes;
-    CalcExtremePts(extremes);
-    return extremes;
-}
-
 double EllipseEnt::MinX() const {
-    return SmallestCoordinate(ExtremePts(), &VectorEnt::x);
+    return SmallestCoordinate(*this, &VectorEnt::x);
 }
 double EllipseEnt::MinY() const {
-    return SmallestCoordinate(ExtremePts(), &VectorEnt::y);
+    return SmallestCoordinate(*this, &VectorEnt::y);
 }
 double EllipseEnt::MinZ() const {
     return m_center.z;
 }
 double EllipseEnt::MaxX() const {
-    return LargestCoordinate(ExtremePts(), &VectorEnt::x);
+    return LargestCoordinate(*this, &VectorEnt::x);
 }
 double EllipseEnt::MaxY() const {
-    return LargestCoordinate(ExtremePts(), &VectorEnt::y);
+    return LargestCoordinate(*this, &VectorEnt::y);
 }
 double EllipseEnt::MaxZ() const {
     return m_center.z;
@@ -273,14 +256,7 @@ VectorEnt EllipseEnt::CalcClosestPoint(const VectorEnt& point, double& distSq) c
         distSq = DistanceSquared(point, onRay);
         return onRay;
     }
-    VectorEnt closest = StartPt();
-    distSq = DistanceSquared(point, closest);
-    const double endDistSq = DistanceSquared(point, EndPt());
-    if (endDistSq < distSq) {
-        distSq = endDistSq;
-        closest = EndPt();
-    }
-    return closest;
+    return NearerEndPoint(*this, point, distSq);
 }
 
 double EllipseEnt::CalcDistance(const VectorEnt& point) const {
@@ -297,23 +273,13 @@ void EllipseEnt::Reverse() {
 }
 
 std::vector<std::shared_ptr<ProfileEnt>> EllipseEnt::Split(std::int64_t count) const {
-    const std::int64_t n = std::max<std::int64_t>(count, 1);
-    const double step = 1.0 / static_cast<double>(n);
-    std::vector<std::shared_ptr<ProfileEnt>> pieces;
-    if (static_cast<std::uint64_t>(n) > pieces.max_size()) {
-        throw std::bad_alloc(); // more pieces than memory can address
-    }
-    pieces.reserve(static_cast<std::size_t>(n));
-    double a = 0.0;
-    for (std::int64_t i = 0; i < n; ++i) {
+    return SplitByParameter(count, [this](const PieceSpan& span) {
         auto piece = std::make_shared<EllipseEnt>(*this);
-        piece->m_startAngle = Normalized(m_startAngle + a * m_sweepAngle);
-        piece->m_sweepAngle = m_sweepAngle * step;
+        piece->m_startAngle = Normalized(m_startAngle + span.from * m_sweepAngle);
+        piece->m_sweepAngle = m_sweepAngle * span.step;
         ClearEndPoints(*piece);
-        pieces.push_back(std::move(piece));
-        a = a + step;
-    }
-    return pieces;
+        return piece;
+    });
 }
 
 VectorEnt EllipseEnt::CalcPointAtAngle(double angle) const {
@@ -370,20 +336,17 @@ bool EllipseEnt::ToPoints(double chordTol, PointList& list) const {
     if (chordTol < kScalarTol) {
         return false;
     }
-    const double b = m_minorRadius;
-    const double w = m_sweepAngle;
-    const FacetCount facets = CountFacets(w, std::acos((b - chordTol) / b));
-    if (facets.count < 2 || std::fabs(chordTol - b) < kScalarTol || chordTol > b) {
+    bool capped = false;
+    const bool walked =
+        WalkFacets(m_startAngle, m_sweepAngle, m_minorRadius, chordTol, false, capped, [&](double angle) {
+            VectorEnt p = CalcPointAtAngle(angle);
+            p.z = m_center.z;
+            list.push_back(p);
+        });
+    if (!walked) {
         list.push_back(StartPt());
         list.push_back(EndPt());
         return true;
     }
-    const double step = w / static_cast<double>(facets.count);
-    const double end = PlaceFacetEnd(m_startAngle, Normalized(m_startAngle + w), w, step);
-    WalkFacetAngles(m_startAngle, end, step, facets.count, [&](double angle) {
-        VectorEnt p = CalcPointAtAngle(angle);
-        p.z = m_center.z;
-        list.push_back(p);
-    });
-    return !facets.capped && !list.m_points.empty();
+    return !capped && !list.m_points.empty();
 }

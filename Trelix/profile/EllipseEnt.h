@@ -96,7 +96,6 @@ private:
         double sweepSign;
     };
     std::optional<EndMove> EndMoveTo(const VectorEnt& point) const;
-    PointList ExtremePts() const;
     // The polar angle of the point in the own frame.
     double OwnPolarAngle(const VectorEnt& point) const;
     // The unit tangent at the given point of the ellipse, in the sense of the sweep.

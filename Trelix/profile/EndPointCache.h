@@ -4,6 +4,15 @@
 
 #include "profile/VectorEnt.h"
 
+// The cached point, computed into the cache first when its flag is clear.
+template <class Compute> const VectorEnt& FilledEndPoint(VectorEnt& cache, bool& valid, Compute&& compute) {
+    if (!valid) {
+        cache = compute();
+        valid = true;
+    }
+    return cache;
+}
+
 // Applies the change to each cached point whose flag is set, so valid caches move with the geometry.
 template <class Entity, class Change> void ChangeValidEndPoints(const Entity& entity, Change&& change) {
     if (entity.m_startPtValid) {

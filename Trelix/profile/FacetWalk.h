@@ -1,5 +1,6 @@
-// The facet walk shared by circular and elliptical arcs: how many facets a chord tolerance needs, and
-// the polar angles from the start to the end of the arc, advanced by repeated addition of one step.
+// The facet walk shared by circular and elliptical arcs: how many facets a chord tolerance needs on a
+// radius, and the polar angles from the start to the end of the arc, advanced by repeated addition of one
+// step.
 #pragma once
 
 #include "profile/GeomTolerance.h"
@@ -48,4 +49,23 @@ void WalkFacetAngles(double start, double end, double step, std::int64_t count, 
             return;
         }
     }
+}
+
+// Walks the facet angles of the arc of the sweep from start for the chord tolerance on a circle of the
+// radius: the half angle acos((radius - tol) / radius) of a chord whose sagitta is the tolerance gives
+// the count, the end is NormalizeAngle(start + sweep, false, keepFullTurn) placed by PlaceFacetEnd.
+// False, visiting nothing, when the whole arc lies within the tolerance of its one chord; capped tells
+// whether the count had to be capped at kMaxFacets.
+template <class Visit>
+bool WalkFacets(double start, double sweep, double radius, double chordTol, bool keepFullTurn, bool& capped,
+                Visit&& visit) {
+    const FacetCount facets = CountFacets(sweep, std::acos((radius - chordTol) / radius));
+    capped = facets.capped;
+    if (facets.count < 2 || std::fabs(chordTol - radius) < kScalarTol || chordTol > radius) {
+        return false;
+    }
+    const double step = sweep / static_cast<double>(facets.count);
+    const double end = PlaceFacetEnd(start, NormalizeAngle(start + sweep, false, keepFullTurn), sweep, step);
+    WalkFacetAngles(start, end, step, facets.count, visit);
+    return true;
 }

@@ -1,8 +1,9 @@
 #include "profile/LineEnt.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <new>
+#include "profile/LevelAndColour.h"
+#include "profile/SplitByParameter.h"
+
+#include <utility>
 
 LineEnt::~LineEnt() = default;
 
@@ -46,12 +47,7 @@ bool LineEnt::CopyFrom(const ProfileEnt& other) {
     if (other.EntType() != kLineEntType) {
         return false;
     }
-    if (other.m_level >= 0) {
-        m_level = other.m_level;
-    }
-    if (other.m_color >= 0) {
-        m_color = other.m_color;
-    }
+    TakeSetLevelAndColour(*this, other);
     if (const auto* line = dynamic_cast<const LineEnt*>(&other)) {
         SetStartPt(line->StartPt());
         SetEndPt(line->EndPt());
@@ -130,21 +126,11 @@ double LineEnt::CalcDistance(const VectorEnt& point) const {
 
 void LineEnt::Reverse() { std::swap(m_startPt, m_endPt); }
 
+// The pieces take level 1 and colour 10, not the line's.
 std::vector<std::shared_ptr<ProfileEnt>> LineEnt::Split(std::int64_t count) const {
-    const std::int64_t n = std::max<std::int64_t>(count, 1);
-    const double step = 1.0 / static_cast<double>(n);
-    std::vector<std::shared_ptr<ProfileEnt>> pieces;
-    if (static_cast<std::uint64_t>(n) > pieces.max_size()) {
-        throw std::bad_alloc(); // more pieces than memory can address
-    }
-    pieces.reserve(static_cast<std::size_t>(n));
-    double a = 0.0;
-    for (std::int64_t i = 0; i < n; ++i) {
-        const double b = step + a;
-        pieces.push_back(std::make_shared<LineEnt>(CalcPoint(a), CalcPoint(b)));
-        a = b;
-    }
-    return pieces;
+    return SplitByParameter(count, [this](const PieceSpan& span) {
+        return std::make_shared<LineEnt>(CalcPoint(span.from), CalcPoint(span.to));
+    });
 }
 
 bool LineEnt::EndPtsAreEqual(const LineEnt& other) const {
