@@ -391,6 +391,10 @@ TEST(EllipseEnt, CopyFromAndClone) {
         EXPECT_TRUE(target.CopyFrom(MakeEllipse({}, 1.0, 1.0, 0.0, 0.0, s.sweep)));
         EXPECT_EQ(target.m_sweepAngle, s.expected);
     }
+    // The major radius is refused on its own, the minor one taken as its absolute value.
+    EXPECT_TRUE(target.CopyFrom(MakeEllipse({}, 1e-6, -2.5, 0.0, 0.0, 1.0)));
+    EXPECT_EQ(target.m_majorRadius, 1.0);
+    EXPECT_EQ(target.m_minorRadius, 2.5);
 
     const std::shared_ptr<ProfileEnt> cloned = source.Clone();
     const EllipseEnt& clone = AsEllipse(cloned);
