@@ -19,22 +19,36 @@ constexpr std::size_t kInterleave = 4;
 static_assert(kVectorsPerBlock % kInterleave == 0);
 using Lanes = SimdGroup<kInterleave>;
 
-// Keeps the reciprocal square root estimate finite when its argument is 0.
-constexpr float kSmallestNormal = std::numeric_limits<float>::min();
-
 // x·x + (y·y + z·z) order, the engine's convention for dot products.
 inline Lanes dot(const Lanes& ax, const Lanes& ay, const Lanes& az, const Lanes& bx, const Lanes& by,
                  const Lanes& bz) {
     return mulAdd(ax, bx, mulAdd(ay, by, az * bz));
 }
 
-// sqrt(x) for x >= 0 (exactly 0 at 0): x * rsqrt(x), the estimate refined by one Newton step.
+// Floor of the arguments of the square roots below: keeps the reciprocal square root estimate finite. It puts at
+// most sqrt(kSmallestNormal) ~ 1.1e-19 into a distance, far below single-precision resolution of the field.
+constexpr float kSmallestNormal = std::numeric_limits<float>::min();
+
+// x * rsqrt(x) for x >= kSmallestNormal, refined by one Newton step: sqrt(x) = y + y * e.
+struct SqrtEstimate {
+    Lanes y, e;
+    explicit SqrtEstimate(const Lanes& x) {
+        const SimdFloat half = SimdFloat::broadcast(0.5f);
+        const Lanes r = reciprocalSqrtEstimate(x);
+        y = x * r;
+        e = negMulAdd(y, r * half, half);
+    }
+};
+
 inline Lanes refinedSqrt(const Lanes& x) {
-    const SimdFloat half = SimdFloat::broadcast(0.5f);
-    const Lanes r = reciprocalSqrtEstimate(max(x, SimdFloat::broadcast(kSmallestNormal)));
-    const Lanes y = x * r;
-    const Lanes e = negMulAdd(y, r * half, half);
-    return mulAdd(y, e, y);
+    const SqrtEstimate s(x);
+    return mulAdd(s.y, s.e, s.y);
+}
+
+// sqrt(x) - c, with c taken off y while e is formed.
+inline Lanes refinedSqrtMinus(const Lanes& x, const Lanes& c) {
+    const SqrtEstimate s(x);
+    return mulAdd(s.y, s.e, s.y - c);
 }
 
 // Pointers to one block of the segment arrays; component c of a float3 array starts c * kBlockSize floats in.
@@ -81,13 +95,17 @@ inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t fir
     const Lanes uz = mulAdd(t, loadComponent(block.upChange, 2, first), loadComponent(block.upAtStart, 2, first));
     const Lanes uu = dot(ux, uy, uz, ux, uy, uz);
     const Lanes r = reciprocalEstimate(uu);
-    const Lanes inverseUU = r * negMulAdd(uu, r, SimdFloat::broadcast(2.0f));
     const Lanes vu = dot(vx, vy, vz, ux, uy, uz);
-    const Lanes b2 = (vu * vu) * inverseUU;
+    // (V·U)² times the refined reciprocal r (2 − |U|² r), the square multiplied in while the refinement forms.
+    const Lanes b2 = ((vu * vu) * r) * negMulAdd(uu, r, SimdFloat::broadcast(2.0f));
     const Lanes vv = dot(vx, vy, vz, vx, vy, vz);
-    const Lanes a = refinedSqrt(max(vv - b2, zero));
-    const Lanes flatA = a - max(min(a, Lanes::load(block.coreHalfWidth + first)), zero);
-    const Lanes value = refinedSqrt(mulAdd(flatA, flatA, b2)) - Lanes::load(block.halfHeight + first);
+    const SimdFloat smallest = SimdFloat::broadcast(kSmallestNormal);
+    const Lanes a = refinedSqrt(max(vv - b2, smallest));
+    // a - max(min(a, F), 0) for a >= 0, with the core's clamp formed off the dependency chain.
+    const Lanes flatA = max(a - max(Lanes::load(block.coreHalfWidth + first), zero), zero);
+    // The floor goes first so that a NaN b² stays NaN.
+    const Lanes value =
+        refinedSqrtMinus(mulAdd(flatA, flatA, max(smallest, b2)), Lanes::load(block.halfHeight + first));
     // min gives its second operand when the first is NaN.
     min(value, SimdFloat::broadcast(kFieldMax)).store(out + first);
 }
