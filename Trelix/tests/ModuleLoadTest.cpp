@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 HMODULE TrelixModule()
@@ -38,6 +40,21 @@ TEST(ModuleLoadTest, TheStringTableIsTrelixs)
     EXPECT_EQ(text, L"Error Message");
     // MFC does not find the strings by itself: the host program's module is current.
     EXPECT_FALSE(text.LoadStringW(IDS_ERROR_MESSAGE_CAPTION));
+}
+
+// The host binds m_version by its plain name and Trelix::m_notify by its decorated one; the start-up
+// pieces stay inside the library.
+TEST(ModuleLoadTest, TheHooksAreExportedAndTheStartUpIsNot)
+{
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<const void*>(&m_version), &info), 0);
+    void* trelix = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(trelix, nullptr);
+    EXPECT_NE(dlsym(trelix, "m_version"), nullptr);
+    EXPECT_NE(dlsym(trelix, "_ZN6Trelix8m_notifyEi"), nullptr);
+    for (const char* inside : {"DllMain", "_Z18TrelixModuleHandlev"})
+        EXPECT_EQ(dlsym(trelix, inside), nullptr) << inside;
+    dlclose(trelix);
 }
 
 } // namespace

@@ -104,11 +104,12 @@ void chain_manager(chain_manager_info& request, short chainType, bool& ok)
     auto& state = TheState();
     state.calls.push_back({request.op_idn, request.mode, chainType, RequestText(request)});
     ok = false;
-    if (host::detail::ShouldFail(HostTest::HostCall::ChainManager) ||
-        !TpMainOpMgr.GetMainOpList().OpByID(request.op_idn))
+    const operation* op = TpMainOpMgr.GetMainOpList().OpByID(request.op_idn);
+    if (host::detail::ShouldFail(HostTest::HostCall::ChainManager) || !op)
         return;
     switch (request.mode) {
     case CHAIN_MGR_INTERACTIVE:
+        // What a session does to cur_op is up to its script.
         if (!state.sessions.empty()) {
             auto session = std::move(state.sessions.front());
             state.sessions.pop_front();
@@ -117,19 +118,20 @@ void chain_manager(chain_manager_info& request, short chainType, bool& ok)
         return;
     case CHAIN_MGR_ADD:
         AddChains(request.op_idn, request.chains, chainType);
-        ok = true;
-        return;
+        break;
     case CHAIN_MGR_REMOVE:
         RemoveChains(request.op_idn, chainType);
-        ok = true;
-        return;
+        break;
     case CHAIN_MGR_FETCH:
         request.chains = CopyChains(request.op_idn, chainType);
-        ok = true;
-        return;
+        break;
     default:
         return;
     }
+    // The manager leaves the operation it worked on in cur_op: a caller that needs its own cur_op
+    // afterwards saves and restores it.
+    cur_op = *op;
+    ok = true;
 }
 
 void host::detail::ResetChainManager()

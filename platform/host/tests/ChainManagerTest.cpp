@@ -2,6 +2,8 @@
 
 #include "host/HostMill.h"
 
+#include <cstring>
+
 namespace {
 
 using HostTest::ChainEntry;
@@ -121,6 +123,26 @@ TEST_F(ChainManagerTest, UnknownOperationModeOrScriptedFailureGivesFalse)
     HostTest::FailCall(HostTest::HostCall::ChainManager);
     EXPECT_FALSE(Call(CHAIN_MGR_FETCH, 3));
     EXPECT_TRUE(Call(CHAIN_MGR_FETCH, 3));
+}
+
+TEST_F(ChainManagerTest, WorkLeavesTheOperationInCurOpAndFailuresLeaveCurOpAlone)
+{
+    const auto curOpIsTheList = [this] {
+        return std::memcmp(&cur_op, TpMainOpMgr.GetMainOpList().OpByID(opId), sizeof cur_op) == 0;
+    };
+    for (const std::int16_t mode : {CHAIN_MGR_ADD, CHAIN_MGR_REMOVE, CHAIN_MGR_FETCH}) {
+        std::memset(&cur_op, 0, sizeof cur_op);
+        cur_op.op_idn = 77;
+        ASSERT_TRUE(Call(mode, 3)) << mode;
+        EXPECT_TRUE(curOpIsTheList()) << mode;
+    }
+    std::memset(&cur_op, 0, sizeof cur_op);
+    cur_op.op_idn = 77;
+    EXPECT_FALSE(Call(5, 3));
+    EXPECT_FALSE(Call(CHAIN_MGR_INTERACTIVE, 3));
+    HostTest::FailCall(HostTest::HostCall::ChainManager);
+    EXPECT_FALSE(Call(CHAIN_MGR_FETCH, 3));
+    EXPECT_EQ(cur_op.op_idn, 77);
 }
 
 TEST_F(ChainManagerTest, TheRequestsTextIsLogged)

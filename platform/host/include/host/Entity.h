@@ -61,6 +61,43 @@ struct CopiousData {
     unsigned char* data;
 };
 
+// Surface data of a surface entity (SURF_ID); copied whole when the surface kernel works on it.
+struct surf_type {
+    std::uint8_t kind;             // 0: SURF_KIND_TRIMMED for a trimmed surface
+    unsigned char hostData1[5];
+    std::uint8_t flags;            // 6: SURF_NORMAL_REVERSED reverses the normal
+    unsigned char hostData7;
+    double min_u;                  // 8
+    double max_u;                  // 16
+    double min_v;                  // 24
+    double max_v;                  // 32
+    unsigned char hostData40[80];
+    double flatness1;              // 120
+    double flatness2;              // 128
+    unsigned char hostData136[16];
+    DB_LIST_ENT* base_eptr;        // 152: database node of the base surface
+    unsigned char hostData160;
+    std::uint8_t outer_trimmed;    // 161: non-zero when the outer boundary is trimmed
+    unsigned char hostData162[2];
+    std::int32_t loop_dir;         // 164: the loop directory starts at trim[2 * loop_dir]
+    double* trim;                  // 168: parameter pairs (u, v) of the trim loops, and the loop directory
+    unsigned char hostData176[16];
+    std::int32_t num_loops;        // 192
+    unsigned char hostData196[36];
+};
+
+constexpr std::uint8_t SURF_KIND_TRIMMED = 10;
+constexpr std::uint8_t SURF_NORMAL_REVERSED = 4;
+
+// One entry of a trim array's loop directory (8 bytes, where two doubles of the array would be).
+struct trim_loop_dir {
+    std::int32_t first;  // index of the loop's first pair
+    std::int32_t count;  // TRIM_LOOP_SKIPPED, or the number of pairs less one (in TRIM_LOOP_COUNT_MASK)
+};
+
+constexpr std::int32_t TRIM_LOOP_SKIPPED = 0x40000000;
+constexpr std::int32_t TRIM_LOOP_COUNT_MASK = 0x3FFFFFFF;
+
 struct AssociationData {
     std::int32_t op_idn;   // operation id
     std::int32_t ent_idn;  // id of the associated entity
@@ -79,6 +116,7 @@ union EntityData {
     SplineData sp;
     CopiousData cd;
     AssociationData as;
+    surf_type sf;
     operation op;  // operation entity (OP_ID)
 };
 
@@ -123,4 +161,12 @@ static_assert(offsetof(ent, u) + offsetof(AssociationData, info) == 112);
 static_assert(offsetof(ent, u) + offsetof(AssociationData, value) == 128);
 static_assert(offsetof(ent, u) + offsetof(AssociationData, op_eptr) == 136);
 static_assert(offsetof(ent, u) + offsetof(AssociationData, kind) == 144);
+static_assert(sizeof(surf_type) == 232 && sizeof(trim_loop_dir) == 8);
+static_assert(offsetof(surf_type, flags) == 6 && offsetof(surf_type, min_u) == 8 && offsetof(surf_type, max_u) == 16);
+static_assert(offsetof(surf_type, min_v) == 24 && offsetof(surf_type, max_v) == 32);
+static_assert(offsetof(surf_type, flatness1) == 120 && offsetof(surf_type, flatness2) == 128);
+static_assert(offsetof(surf_type, base_eptr) == 152 && offsetof(surf_type, outer_trimmed) == 161);
+static_assert(offsetof(surf_type, loop_dir) == 164 && offsetof(surf_type, trim) == 168);
+static_assert(offsetof(surf_type, num_loops) == 192);
+static_assert(offsetof(ent, u) + offsetof(EntityData, sf) == 104);
 static_assert(offsetof(DB_LIST_ENT, prev) == 8 && offsetof(DB_LIST_ENT, eptr) == 16);

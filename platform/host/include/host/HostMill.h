@@ -26,6 +26,8 @@ constexpr std::int16_t CHAIN_MGR_ADD = 1;          // the request's chains join 
 constexpr std::int16_t CHAIN_MGR_REMOVE = 2;       // the operation's chains of the type are removed and freed
 constexpr std::int16_t CHAIN_MGR_FETCH = 10;       // copies of the operation's chains of the type
 
-// The manager takes over the chains it adds and hands out new lists that the caller owns. ok is false
-// for an operation that does not exist, an unknown mode, or a cancelled interactive session.
+// The manager takes over the chains it adds and hands out new lists that the caller owns. After adding,
+// removing or fetching it leaves the operation's record, as the operation list holds it, in cur_op. ok is
+// false (cur_op untouched) for an operation that does not exist, an unknown mode, or a cancelled
+// interactive session.
 HOST_API void chain_manager(chain_manager_info& request, short chainType, bool& ok);
