@@ -24,6 +24,17 @@ const StandardView kStandardViews[] = {
      {{{kHalfRoot2, kHalfRoot2, 0}, {-1 / kRoot6, 1 / kRoot6, 2 / kRoot6}, {1 / kRoot3, -1 / kRoot3, 1 / kRoot3}}}},
 };
 
+bool AxesEqual(const PlaneBase& plane, const Matrix33& matrix)
+{
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (std::fabs(plane[i][j] - matrix(i, j)) > kMatrixMatch)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool ValidType(int type)
 {
     return type >= PLANE_CONSTRUCTION && type <= PLANE_WCS;
@@ -54,6 +65,17 @@ void PlaneBase::SetMatrix33(const Matrix33& matrix)
         for (int j = 0; j < 3; ++j)
             m_axes[i][j] = matrix(i, j);
     }
+}
+
+bool Plane::MatrixAndOriginAreEqual(const Matrix33& matrix, const PlanePoint& origin, bool) const
+{
+    const P3D& own = m_origin.Point();
+    const P3D& other = origin.Point();
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(own[i] - other[i]) > kMatrixMatch)
+            return false;
+    }
+    return AxesEqual(*this, matrix);
 }
 
 HostPlanes::HostPlanes()
@@ -93,12 +115,7 @@ const PlaneBase* HostPlanes::GetPlanePtrByID(PlaneID id) const
 const PlaneBase* HostPlanes::FindView(const Matrix33& matrix) const
 {
     for (const auto& plane : m_planes) {
-        bool same = true;
-        for (int i = 0; i < 3 && same; ++i) {
-            for (int j = 0; j < 3 && same; ++j)
-                same = std::fabs((*plane)[i][j] - matrix(i, j)) <= kMatrixMatch;
-        }
-        if (same)
+        if (AxesEqual(*plane, matrix))
             return plane.get();
     }
     return nullptr;

@@ -90,6 +90,20 @@ TEST_F(PlaneTest, IdAndOriginSitAtTheHostsBytePositions)
     EXPECT_EQ(reinterpret_cast<const unsigned char*>(&added.GetOrigin()), bytes + kPlaneOriginOffset);
 }
 
+TEST_F(PlaneTest, MatrixAndOriginMustBothMatch)
+{
+    Plane plane = Planes().GetActivePlane(PLANE_CONSTRUCTION, false);
+    plane.SetOrigin(PlanePoint(P3D(1, 2, 3)));
+    const Matrix33 top;
+    Matrix33 turned;
+    turned(0, 0) = 0; turned(0, 1) = 1;
+    turned(1, 0) = -1; turned(1, 1) = 0;
+    EXPECT_TRUE(plane.MatrixAndOriginAreEqual(top, plane.GetOrigin(), false));
+    EXPECT_TRUE(plane.MatrixAndOriginAreEqual(top, PlanePoint(P3D(1, 2, 3 + kMatrixMatch / 2)), false));
+    EXPECT_FALSE(plane.MatrixAndOriginAreEqual(turned, plane.GetOrigin(), false));
+    EXPECT_FALSE(plane.MatrixAndOriginAreEqual(top, PlanePoint(P3D(1, 2, 3.001)), false));
+}
+
 TEST(P3DTest, ElementsAreXYZ)
 {
     P3D p(1, 2, 3);

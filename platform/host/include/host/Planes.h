@@ -117,6 +117,9 @@ public:
     void SetName(const CString& name) { m_name = name; }
     const PlanePoint& GetOrigin() const { return m_origin; }
     void SetOrigin(const PlanePoint& origin) { m_origin = origin; }
+    // True when the plane's axes equal the matrix and its origin the point, each element within
+    // kMatrixMatch. `hostOption` is passed through by callers; the stand-in gives it no meaning.
+    bool MatrixAndOriginAreEqual(const Matrix33& matrix, const PlanePoint& origin, bool hostOption) const;
 
 private:
     CString m_name;                     // 136
