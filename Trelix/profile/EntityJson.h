@@ -52,36 +52,30 @@ CEREAL_CLASS_VERSION(ContourFlags, 0)
 
 namespace cereal {
 
-template <class Archive>
-void serialize(Archive& ar, VectorEnt& p, std::uint32_t /*version*/) {
+template <class Archive> void serialize(Archive& ar, VectorEnt& p, std::uint32_t /*version*/) {
     ar(make_nvp("x", p.x), make_nvp("y", p.y), make_nvp("z", p.z));
 }
 
-template <class Archive>
-void serialize(Archive& ar, BaseEnt& e, std::uint32_t /*version*/) {
+template <class Archive> void serialize(Archive& ar, BaseEnt& e, std::uint32_t /*version*/) {
     ar(make_nvp("m_level", e.m_level), make_nvp("m_color", e.m_color));
 }
 
-template <class Archive>
-void serialize(Archive& ar, ProfileEnt& e, std::uint32_t /*version*/) {
+template <class Archive> void serialize(Archive& ar, ProfileEnt& e, std::uint32_t /*version*/) {
     ar(make_nvp("BaseEnt", base_class<BaseEnt>(&e)));
 }
 
-template <class Archive>
-void serialize(Archive& ar, LineEnt& e, std::uint32_t /*version*/) {
+template <class Archive> void serialize(Archive& ar, LineEnt& e, std::uint32_t /*version*/) {
     ar(make_nvp("ProfileEnt", base_class<ProfileEnt>(&e)), make_nvp("m_startPt", e.m_startPt),
        make_nvp("m_endPt", e.m_endPt));
 }
 
-template <class Archive>
-void serialize(Archive& ar, ArcEnt& e, std::uint32_t /*version*/) {
+template <class Archive> void serialize(Archive& ar, ArcEnt& e, std::uint32_t /*version*/) {
     ar(make_nvp("ProfileEnt", base_class<ProfileEnt>(&e)), make_nvp("m_center", e.m_center),
        make_nvp("m_radius", e.m_radius), make_nvp("m_startAngle", e.m_startAngle),
        make_nvp("m_sweepAngle", e.m_sweepAngle));
 }
 
-template <class Archive>
-void serialize(Archive& ar, EllipseEnt& e, std::uint32_t /*version*/) {
+template <class Archive> void serialize(Archive& ar, EllipseEnt& e, std::uint32_t /*version*/) {
     ar(make_nvp("ProfileEnt", base_class<ProfileEnt>(&e)), make_nvp("m_center", e.m_center),
        make_nvp("m_majorRadius", e.m_majorRadius), make_nvp("m_minorRadius", e.m_minorRadius),
        make_nvp("m_angle", e.m_angle), make_nvp("m_startAngle", e.m_startAngle),
@@ -90,12 +84,12 @@ void serialize(Archive& ar, EllipseEnt& e, std::uint32_t /*version*/) {
 
 // A pointer to BaseEnt always holds one of the three kinds. BaseEnt itself cannot be made, and as it is
 // not abstract cereal would try to; this refuses it with the message cereal gives abstract classes.
-template <>
-struct LoadAndConstruct<BaseEnt> {
+template <> struct LoadAndConstruct<BaseEnt> {
     template <class Archive>
     static void load_and_construct(Archive& /*ar*/, construct<BaseEnt>& /*construct*/) {
-        throw Exception("Cannot load a polymorphic type that is not default constructable and does not have a "
-                        "load_and_construct function");
+        throw Exception(
+            "Cannot load a polymorphic type that is not default constructable and does not have a "
+            "load_and_construct function");
     }
 };
 

@@ -10,18 +10,15 @@
 
 namespace cereal::detail {
 
-template <>
-struct binding_name<LineEnt> {
+template <> struct binding_name<LineEnt> {
     static constexpr const char* name() { return "LineEnt"; }
 };
 
-template <>
-struct binding_name<ArcEnt> {
+template <> struct binding_name<ArcEnt> {
     static constexpr const char* name() { return "ArcEnt"; }
 };
 
-template <>
-struct binding_name<EllipseEnt> {
+template <> struct binding_name<EllipseEnt> {
     static constexpr const char* name() { return "EllipseEnt"; }
 };
 
@@ -29,13 +26,11 @@ struct binding_name<EllipseEnt> {
 
 namespace entity_json_registration {
 
-template <class T>
-void RegisterClassVersion() {
+template <class T> void RegisterClassVersion() {
     static_cast<void>(cereal::detail::Version<T>::version);
 }
 
-template <class Kind>
-void RegisterKind() {
+template <class Kind> void RegisterKind() {
     using namespace cereal::detail;
     StaticObject<OutputBindingCreator<cereal::JSONOutputArchive, Kind>>::getInstance();
     StaticObject<InputBindingCreator<cereal::JSONInputArchive, Kind>>::getInstance();

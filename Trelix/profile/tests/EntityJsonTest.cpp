@@ -40,11 +40,12 @@ std::shared_ptr<ProfileEnt> LoadShared(const std::string& text) {
     return entity;
 }
 
-std::shared_ptr<ProfileEnt> UnitLine() { return std::make_shared<LineEnt>(VectorEnt(0, 0, 0), VectorEnt(1, 0, 0)); }
+std::shared_ptr<ProfileEnt> UnitLine() {
+    return std::make_shared<LineEnt>(VectorEnt(0, 0, 0), VectorEnt(1, 0, 0));
+}
 
 // The message of the exception that loading the text throws, with its kind checked.
-template <class Exception>
-std::string LoadFailure(const std::string& text) {
+template <class Exception> std::string LoadFailure(const std::string& text) {
     try {
         LoadShared(text);
     } catch (const Exception& e) {
@@ -96,7 +97,8 @@ constexpr const char* kFirstLine = R"({
 
 TEST(EntityJson, FirstEntityCarriesNameIdsAndEveryVersion) {
     const auto line = UnitLine();
-    EXPECT_EQ(Save([&](Output& ar) { ar(cereal::make_nvp("entity", line)); }), Document({{"entity", kFirstLine}}));
+    EXPECT_EQ(Save([&](Output& ar) { ar(cereal::make_nvp("entity", line)); }),
+              Document({{"entity", kFirstLine}}));
 }
 
 TEST(EntityJson, SecondEntityAndRepeatedPointerCarryOnlyIds) {
@@ -104,7 +106,8 @@ TEST(EntityJson, SecondEntityAndRepeatedPointerCarryOnlyIds) {
     const std::shared_ptr<ProfileEnt> second =
         std::make_shared<LineEnt>(VectorEnt(1, 0, 0), VectorEnt(1, 2.5, -3), 4, 7);
     const std::string text = Save([&](Output& ar) {
-        ar(cereal::make_nvp("first", first), cereal::make_nvp("second", second), cereal::make_nvp("again", first));
+        ar(cereal::make_nvp("first", first), cereal::make_nvp("second", second),
+           cereal::make_nvp("again", first));
     });
     const char* secondLine = R"({
 "polymorphic_id": 1,
@@ -199,11 +202,13 @@ TEST(EntityJson, EmptyPointerIsIdZeroAloneAndLoadsEmpty) {
 }
 
 TEST(EntityJson, UniquePointerHoldsValidInsteadOfId) {
-    const std::unique_ptr<ProfileEnt> line = std::make_unique<LineEnt>(VectorEnt(0, 0, 0), VectorEnt(1, 0, 0));
+    const std::unique_ptr<ProfileEnt> line =
+        std::make_unique<LineEnt>(VectorEnt(0, 0, 0), VectorEnt(1, 0, 0));
     std::string expected = kFirstLine;
     const std::string id = "\"id\": 2147483649";
     expected.replace(expected.find(id), id.size(), "\"valid\": 1");
-    EXPECT_EQ(Save([&](Output& ar) { ar(cereal::make_nvp("entity", line)); }), Document({{"entity", expected}}));
+    EXPECT_EQ(Save([&](Output& ar) { ar(cereal::make_nvp("entity", line)); }),
+              Document({{"entity", expected}}));
 }
 
 // The text form of one ellipse behind a shared pointer, built from its parts so tests can change,
@@ -223,16 +228,18 @@ struct EllipseText {
     Members base = {{"cereal_class_version", "0"}, {"m_level", "3"}, {"m_color", "5"}};
     Members profile = {{"cereal_class_version", "0"}};
     Members center = {{"cereal_class_version", "0"}, {"x", "1.0"}, {"y", "2.0"}, {"z", "3.0"}};
-    Members data = {{"cereal_class_version", "0"}, {"m_majorRadius", "4.0"}, {"m_minorRadius", "2.0"},
-                    {"m_angle", "0.5"},            {"m_startAngle", "1.0"},  {"m_sweepAngle", "2.0"}};
+    Members data = {{"cereal_class_version", "0"}, {"m_majorRadius", "4.0"},
+                    {"m_minorRadius", "2.0"},      {"m_angle", "0.5"},
+                    {"m_startAngle", "1.0"},       {"m_sweepAngle", "2.0"}};
     std::string centerValue; // replaces the centre object when set
-
 
     std::string Text() const {
         Members profileMembers = profile;
         profileMembers.emplace_back("BaseEnt", Object(base));
         Members dataMembers = data;
-        dataMembers.insert(dataMembers.begin() + 1, {{"ProfileEnt", Object(profileMembers)}, {"m_center", centerValue.empty() ? Object(center) : centerValue}});
+        dataMembers.insert(dataMembers.begin() + 1,
+                           {{"ProfileEnt", Object(profileMembers)},
+                            {"m_center", centerValue.empty() ? Object(center) : centerValue}});
         const Members pointer = {{"id", "2147483649"}, {"data", Object(dataMembers)}};
         return Object({{"entity", Object({{"polymorphic_id", "2147483649"},
                                           {"polymorphic_name", name},
@@ -300,8 +307,9 @@ TEST(EntityJson, MissingKeyIsNamedInTheMessage) {
         Members EllipseText::*part;
         const char* key;
     };
-    for (const Case& c : {Case{&EllipseText::base, "m_color"}, Case{&EllipseText::base, "cereal_class_version"},
-                          Case{&EllipseText::center, "z"}, Case{&EllipseText::data, "m_sweepAngle"}}) {
+    for (const Case& c :
+         {Case{&EllipseText::base, "m_color"}, Case{&EllipseText::base, "cereal_class_version"},
+          Case{&EllipseText::center, "z"}, Case{&EllipseText::data, "m_sweepAngle"}}) {
         EllipseText text;
         Erase(text.*c.part, c.key);
         EXPECT_EQ(LoadFailure<cereal::Exception>(text.Text()),
@@ -341,7 +349,24 @@ TEST(EntityJson, PointerErrorsComeFromTheLibrary) {
               "Error while trying to deserialize a smart pointer. Could not find id 5");
     EllipseText unregistered;
     unregistered.name = "\"CircleEnt\"";
-    EXPECT_EQ(LoadFailure<cereal::Exception>(unregistered.Text()).rfind("Trying to load an unregistered polymorphic type (CircleEnt)", 0), 0u);
+    EXPECT_EQ(LoadFailure<cereal::Exception>(unregistered.Text())
+                  .rfind("Trying to load an unregistered polymorphic type (CircleEnt)", 0),
+              0u);
+
+    // An id that names the pointer's own class: neither interface level can be made on its own.
+    const std::string interfaceItself =
+        R"({"entity": {"polymorphic_id": 1073741824, "ptr_wrapper": {"id": 2147483649, "data": {}}}})";
+    const std::string refusal =
+        "Cannot load a polymorphic type that is not default constructable and does not "
+        "have a load_and_construct function";
+    EXPECT_EQ(LoadFailure<cereal::Exception>(interfaceItself), refusal);
+    std::shared_ptr<BaseEnt> root;
+    try {
+        Load(interfaceItself, [&](Input& ar) { ar(cereal::make_nvp("entity", root)); });
+        ADD_FAILURE() << "a bare BaseEnt was loaded";
+    } catch (const cereal::Exception& e) {
+        EXPECT_EQ(e.what(), refusal);
+    }
 }
 
 TEST(EntityJson, BindingsAreForTheJsonArchivesOnly) {
@@ -351,15 +376,17 @@ TEST(EntityJson, BindingsAreForTheJsonArchivesOnly) {
         ar(UnitLine());
         ADD_FAILURE() << "a binary archive wrote a line";
     } catch (const cereal::Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Trying to save an unregistered polymorphic type (LineEnt)", 0), 0u);
+        EXPECT_EQ(std::string(e.what()).rfind("Trying to save an unregistered polymorphic type (LineEnt)", 0),
+                  0u);
     }
 }
 
 TEST(EntityJson, EveryClassVersionIsRegisteredAtLoadTime) {
     const auto& versions = cereal::detail::StaticObject<cereal::detail::Versions>::getInstance().mapping;
     for (const std::type_info* type :
-         {&typeid(VectorEnt), &typeid(BaseEnt), &typeid(IntersectionPoint), &typeid(ProfileEnt), &typeid(LineEnt),
-          &typeid(EllipseEnt), &typeid(ArcEnt), &typeid(ProfileList), &typeid(Profile), &typeid(ContourFlags)}) {
+         {&typeid(VectorEnt), &typeid(BaseEnt), &typeid(IntersectionPoint), &typeid(ProfileEnt),
+          &typeid(LineEnt), &typeid(EllipseEnt), &typeid(ArcEnt), &typeid(ProfileList), &typeid(Profile),
+          &typeid(ContourFlags)}) {
         const auto found = versions.find(std::type_index(*type).hash_code());
         ASSERT_NE(found, versions.end()) << type->name();
         EXPECT_EQ(found->second, 0u) << type->name();

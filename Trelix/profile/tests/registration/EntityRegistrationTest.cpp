@@ -46,11 +46,13 @@ std::string SaveHere(const std::shared_ptr<ProfileEnt>& entity) {
 }
 
 const auto& OutputTable() {
-    return cereal::detail::StaticObject<cereal::detail::OutputBindingMap<cereal::JSONOutputArchive>>::getInstance();
+    return cereal::detail::StaticObject<
+        cereal::detail::OutputBindingMap<cereal::JSONOutputArchive>>::getInstance();
 }
 
 const auto& InputTable() {
-    return cereal::detail::StaticObject<cereal::detail::InputBindingMap<cereal::JSONInputArchive>>::getInstance();
+    return cereal::detail::StaticObject<
+        cereal::detail::InputBindingMap<cereal::JSONInputArchive>>::getInstance();
 }
 
 // The casts from the base to the kind that the tables hold: one per step of inheritance.

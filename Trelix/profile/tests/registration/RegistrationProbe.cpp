@@ -25,5 +25,6 @@ PROBE_API void ProbeLoad(const std::string& json, std::shared_ptr<ProfileEnt>& e
 
 // The output table as this library's code sees it.
 PROBE_API const void* ProbeOutputTable() {
-    return &cereal::detail::StaticObject<cereal::detail::OutputBindingMap<cereal::JSONOutputArchive>>::getInstance();
+    return &cereal::detail::StaticObject<
+        cereal::detail::OutputBindingMap<cereal::JSONOutputArchive>>::getInstance();
 }
