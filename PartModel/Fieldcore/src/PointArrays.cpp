@@ -45,8 +45,9 @@ void successorBlock(const float* blocks, std::uint64_t block, std::uint64_t bloc
     }
 }
 
+// x + (y + z), every product and sum rounded on its own in every build: only the bead centre is fused.
 SimdFloat dot(const SimdFloat (&a)[3], const SimdFloat (&b)[3]) {
-    return mulAdd(a[0], b[0], mulAdd(a[1], b[1], a[2] * b[2]));
+    return a[0] * b[0] + (a[1] * b[1] + a[2] * b[2]);
 }
 
 // Segment vector, its inverse squared length and the up vectors at both ends for every element of block
@@ -77,14 +78,14 @@ void precomputeSegments(const StorageData& storage, PointArrays& points, std::ui
         }
         const SimdFloat lengthSquared = dot(t, t);
         const SimdFloat estimate = reciprocalEstimate(lengthSquared);
-        const SimdFloat inverse = estimate * negMulAdd(lengthSquared, estimate, two);
+        const SimdFloat inverse = estimate * (two - lengthSquared * estimate);
         inverse.store(inverseLengthSquared + lane);
         const SimdFloat alongStart = dot(t, h) * inverse;
         const SimdFloat alongEnd = dot(t, hNext) * inverse;
         for (std::size_t component = 0; component < 3; ++component) {
             const std::size_t at = component * B + lane;
-            const SimdFloat start = negMulAdd(alongStart, t[component], h[component]);
-            const SimdFloat end = negMulAdd(alongEnd, t[component], hNext[component]);
+            const SimdFloat start = h[component] - alongStart * t[component];
+            const SimdFloat end = hNext[component] - alongEnd * t[component];
             start.store(upAtStart + at);
             end.store(upAtEnd + at);
             (end - start).store(upChange + at);

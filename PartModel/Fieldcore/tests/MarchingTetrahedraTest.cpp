@@ -59,9 +59,9 @@ struct NodeGrid {
 
     TriangleMesh extract() const {
         const std::uint64_t sliceNodes = grid.columns * grid.rows;
-        return extractIsosurface(grid, [&](float* output, const std::array<float, 3>& corner) {
-            const auto slice = static_cast<std::uint64_t>(corner[2] - grid.corner[2]);
-            std::copy_n(values.begin() + slice * sliceNodes, sliceNodes, output);
+        std::uint64_t slice = 0; // slices are asked for bottom up, each once
+        return extractIsosurface(grid, [&](float* output, const std::array<float, 3>&) {
+            std::copy_n(values.begin() + slice++ * sliceNodes, sliceNodes, output);
         });
     }
 };
@@ -243,29 +243,77 @@ TEST(TetrahedraMesher, ZeroNextToInsidePutsTheVertexOnTheNode) {
     EXPECT_EQ(mesh.triangles.size(), 5u);
 }
 
-TEST(TetrahedraMesher, CellsAfterTheFirstColumnReuseTheLeftCellsVertices) {
-    NodeGrid grid(3, 2, 2, 1.0f);
-    grid.at(1, 0, 0) = -1.0f; // case 2 in cell 0, case 1 in cell 1
-    const TriangleMesh mesh = grid.extract();
-    const std::size_t leftVertices = T::kCaseEdges[2][0].count;
-    ASSERT_EQ(mesh.vertices.size(), leftVertices + 3);
-    expectVertexAt(mesh, leftVertices + 0, {1.5, 0, 0});
-    expectVertexAt(mesh, leftVertices + 1, {1.5, 0.5, 0});
-    expectVertexAt(mesh, leftVertices + 2, {1.5, 0.5, 0.5});
-    EXPECT_EQ(mesh.triangles.size(), T::kCaseTriangles[2].count + T::kCaseTriangles[1].count);
-    EXPECT_TRUE(MeshChecks::indicesValidAndAllUsed(mesh));
+// The inside node is corner 0 of the second cell (case 1) and a corner of the first (case `firstCase`): the
+// second cell creates only the vertices on the edges outside the face it shares with the first.
+TEST(TetrahedraMesher, LaterCellsReuseTheVerticesOfTheFaceTheyShare) {
+    struct Case {
+        const char* name;
+        std::uint64_t columns, rows, slices;
+        std::array<std::uint64_t, 3> insideNode;
+        unsigned firstCase;
+        std::array<Position, 3> ownVertices; // on edges 0-1, 0-2, 0-6 or 0-4, 0-7, 0-6 of the second cell
+    };
+    const Case cases[] = {
+        {"column 1 after column 0", 3, 2, 2, {1, 0, 0}, 2, {{{1.5, 0, 0}, {1.5, 0.5, 0}, {1.5, 0.5, 0.5}}}},
+        {"slab 1 above slab 0", 2, 2, 3, {0, 0, 1}, 16, {{{0, 0, 1.5}, {0, 0.5, 1.5}, {0.5, 0.5, 1.5}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeGrid grid(c.columns, c.rows, c.slices, 1.0f);
+        grid.at(c.insideNode[0], c.insideNode[1], c.insideNode[2]) = -1.0f;
+        const TriangleMesh mesh = grid.extract();
+        const std::size_t firstVertices = T::kCaseEdges[c.firstCase][0].count;
+        ASSERT_EQ(mesh.vertices.size(), firstVertices + 3);
+        for (std::size_t v = 0; v < 3; ++v) {
+            expectVertexAt(mesh, firstVertices + v, c.ownVertices[v]);
+        }
+        EXPECT_EQ(mesh.triangles.size(), T::kCaseTriangles[c.firstCase].count + T::kCaseTriangles[1].count);
+        EXPECT_TRUE(MeshChecks::indicesValidAndAllUsed(mesh));
+    }
 }
 
-TEST(TetrahedraMesher, CellsAboveTheFirstSlabReuseTheLowerCellsVertices) {
-    NodeGrid grid(2, 2, 3, 1.0f);
-    grid.at(0, 0, 1) = -1.0f; // case 16 in slab 0, case 1 in slab 1
+// A vertex lies at (cell position + offset of its edge's first corner) + t * (offset of the second - offset of
+// the first), the last step one fused multiply-add in the FMA build only; cell positions are float sums
+// accumulated step by step along the row, not products.
+TEST(TetrahedraMesher, VertexPositionsAccumulateCellsAndInterpolateInOneStep) {
+    constexpr std::uint64_t kColumns = 12;
+    NodeGrid grid(kColumns, 2, 2, 1.0f);
+    grid.grid.corner = {0.1f, -0.3f, 2.7f};
+    grid.grid.step = 0.7f;
+    const float inside = -0.37f;
+    grid.at(kColumns - 1, 0, 0) = inside; // corner 1 of the last cell of the row: case 2
     const TriangleMesh mesh = grid.extract();
-    const std::size_t lowerVertices = T::kCaseEdges[16][0].count;
-    ASSERT_EQ(mesh.vertices.size(), lowerVertices + 3);
-    expectVertexAt(mesh, lowerVertices + 0, {0, 0, 1.5});
-    expectVertexAt(mesh, lowerVertices + 1, {0, 0.5, 1.5});
-    expectVertexAt(mesh, lowerVertices + 2, {0.5, 0.5, 1.5});
-    EXPECT_TRUE(MeshChecks::indicesValidAndAllUsed(mesh));
+
+    const float h = grid.grid.step;
+    float x = grid.grid.corner[0];
+    for (std::uint64_t i = 0; i + 2 < kColumns; ++i) {
+        x = x + h;
+    }
+    ASSERT_NE(x, grid.grid.corner[0] + static_cast<float>(kColumns - 2) * h) << "pick a corner and step where "
+                                                                                "the sum and the product differ";
+    const std::array<float, 3> cell = {x, grid.grid.corner[1], grid.grid.corner[2]};
+    const auto value = [&](std::size_t corner) { return corner == 1 ? inside : 1.0f; };
+    const std::vector<std::uint8_t> edges = edgeList(2, 1);
+    ASSERT_EQ(mesh.vertices.size(), edges.size());
+    bool fusingMatters = false;
+    for (std::size_t v = 0; v < edges.size(); ++v) {
+        const T::CellEdge& edge = T::kCellEdges[edges[v]];
+        const float t = value(edge.first) / (value(edge.first) - value(edge.second));
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const float from = T::kCornerSteps[edge.first][axis] != 0 ? h : 0.0f;
+            const float to = T::kCornerSteps[edge.second][axis] != 0 ? h : 0.0f;
+            const float start = cell[axis] + from;
+            const float fused = std::fma(t, to - from, start);
+            const float separate = start + t * (to - from);
+            fusingMatters = fusingMatters || fused != separate;
+#if defined(__FMA__)
+            EXPECT_EQ(mesh.vertices[v][axis], fused) << "vertex " << v << " axis " << axis;
+#else
+            EXPECT_EQ(mesh.vertices[v][axis], separate) << "vertex " << v << " axis " << axis;
+#endif
+        }
+    }
+    EXPECT_TRUE(fusingMatters) << "pick values where one rounding and two differ";
 }
 
 // Random node values with every boundary node outside: the mesh is closed and consistently oriented, and it

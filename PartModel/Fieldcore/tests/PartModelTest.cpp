@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <random>
 #include <vector>
 
 namespace {
@@ -224,6 +225,90 @@ TEST(PartModelConstruction, UpVectorsAreHeightAxesWithoutTheirPartAlongTheSegmen
             EXPECT_NEAR(blockElement(points.upAtStart, 0, component), start, kRefinedFloatTolerance);
             EXPECT_NEAR(blockElement(points.upAtEnd, 0, component), end, kRefinedFloatTolerance);
             EXPECT_NEAR(blockElement(points.upChange, 0, component), end - start, kRefinedFloatTolerance);
+        }
+    }
+}
+
+// The point arrays of one element recomputed lane by lane from the stored floats, rounding where the vector code
+// must: the bead centre in one fused multiply-add where the processor has it, every other step a separate
+// product or sum, the dot products as x + (y + z), the inverse as the estimate r refined to r * (2 - s * r).
+struct PointReference {
+    float centre[3], toNext[3], inverseLengthSquared, upAtStart[3], upAtEnd[3], upChange[3];
+};
+
+float liftedCoordinate(float lift, float axis, float position) {
+#if defined(__FMA__)
+    return std::fma(lift, axis, position);
+#else
+    return position + lift * axis;
+#endif
+}
+
+float reciprocalEstimateOf(float s) {
+    alignas(Fieldcore::kVectorBytes) float lanes[Fieldcore::SimdFloat::width];
+    reciprocalEstimate(Fieldcore::SimdFloat::broadcast(s)).store(lanes);
+    return lanes[0];
+}
+
+PointReference pointReference(const Fieldcore::StorageData& storage, std::uint64_t element) {
+    const auto centreOf = [&](std::uint64_t i, std::uint64_t c) {
+        const float lift = 0.5f * blockElement(storage.runValues, i, 1) - blockElement(storage.runValues, i, 2);
+        return liftedCoordinate(lift, blockElement(storage.heightAxes, i, c), blockElement(storage.positions, i, c));
+    };
+    PointReference r{};
+    float h[3], hNext[3];
+    for (std::uint64_t c = 0; c < 3; ++c) {
+        r.centre[c] = centreOf(element, c);
+        r.toNext[c] = centreOf(element + 1, c) - r.centre[c];
+        h[c] = blockElement(storage.heightAxes, element, c);
+        hNext[c] = blockElement(storage.heightAxes, element + 1, c);
+    }
+    const auto dot = [&](const float (&a)[3]) {
+        return r.toNext[0] * a[0] + (r.toNext[1] * a[1] + r.toNext[2] * a[2]);
+    };
+    const float s = dot(r.toNext);
+    const float estimate = reciprocalEstimateOf(s);
+    r.inverseLengthSquared = estimate * (2.0f - s * estimate);
+    const float alongStart = dot(h) * r.inverseLengthSquared;
+    const float alongEnd = dot(hNext) * r.inverseLengthSquared;
+    for (std::uint64_t c = 0; c < 3; ++c) {
+        r.upAtStart[c] = h[c] - alongStart * r.toNext[c];
+        r.upAtEnd[c] = hNext[c] - alongEnd * r.toNext[c];
+        r.upChange[c] = r.upAtEnd[c] - r.upAtStart[c];
+    }
+    return r;
+}
+
+TEST(PartModelConstruction, PointArraysRoundExactlyAsTheirStepsSay) {
+    std::mt19937 random(7321);
+    std::uniform_real_distribution<double> coordinate(-50.0, 50.0);
+    std::uniform_real_distribution<double> axisComponent(-1.0, 1.0);
+    std::uniform_real_distribution<double> size(0.3, 4.0);
+    std::vector<TestRun> runs;
+    for (std::uint64_t count : {B + 5, std::uint64_t{3}, 2 * B}) {
+        TestRun run{{}, runParameters(size(random), size(random), 0.25 * size(random))};
+        for (std::uint64_t i = 0; i < count; ++i) {
+            run.points.push_back(point(coordinate(random), coordinate(random), coordinate(random),
+                                       {axisComponent(random), axisComponent(random), 1.0 + axisComponent(random)}));
+        }
+        runs.push_back(run);
+    }
+    std::unique_ptr<IPeloUnknown> root = buildPartModel(runs);
+    const CpuPartModel& model = cpuPartModel(*root);
+    const PointArrays& points = model.pointArrays();
+    const std::uint64_t n = static_cast<std::uint64_t>(points.toNext.size);
+    for (const RunRecord& run : model.storageData().runs) {
+        for (std::uint64_t element = run.start; element < run.start + run.count && element + 1 < n; ++element) {
+            SCOPED_TRACE(element);
+            const PointReference r = pointReference(model.storageData(), element);
+            EXPECT_EQ(blockElement<1>(points.inverseLengthSquared, element), r.inverseLengthSquared);
+            for (std::uint64_t c = 0; c < 3; ++c) {
+                EXPECT_EQ(blockElement(points.beadCentre, element, c), r.centre[c]);
+                EXPECT_EQ(blockElement(points.toNext, element, c), r.toNext[c]);
+                EXPECT_EQ(blockElement(points.upAtStart, element, c), r.upAtStart[c]);
+                EXPECT_EQ(blockElement(points.upAtEnd, element, c), r.upAtEnd[c]);
+                EXPECT_EQ(blockElement(points.upChange, element, c), r.upChange[c]);
+            }
         }
     }
 }
