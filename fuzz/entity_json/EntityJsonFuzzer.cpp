@@ -12,12 +12,14 @@
 namespace {
 
 // rapidjson 1.1.0, in the full-precision mode that cereal selects, mishandles valid numbers at the edges:
-// a zero that misses its fast path (more than 22 digits, or an exponent: "0e-30") and a value whose
-// decimal magnitude lies beyond about 1e+-320 ("0." and 330 zeros and "1", or 170 digits and "e203")
+// a zero that misses its fast path (more than 22 digits, or an exponent: "0e-30"), a value whose decimal
+// magnitude lies beyond about 1e+-320 ("0." and 330 zeros and "1", or 170 digits and "e203"), and more
+// than 19 significant digits whose rounding overflows its 64-bit significand ("18446744073709551615615")
 // come back as garbage or read outside its table of powers. No entity text carries such numbers (the
-// writer gives "0.0", and doubles stay within 1e+-308); inputs that do are skipped, so the fuzzer keeps
-// to what the entity code owns.
+// writer gives at most 17 significant digits, "0.0" for zero, and doubles stay within 1e+-308); inputs
+// that do are skipped, so the fuzzer keeps to what the entity code owns.
 constexpr std::size_t kZeroDigitsOnFastPath = 22;
+constexpr std::size_t kSignificantDigitsInSignificand = 19;
 constexpr long kMagnitudeParsedRight = 300; // decimal exponent of the leading digit, either sign
 constexpr long kExponentCap = 1'000'000;    // exponents are read up to this, which is beyond any limit
 
@@ -34,7 +36,10 @@ std::size_t SkipDigits(const std::string& text, std::size_t at) {
 
 bool HasNumberRapidJsonMishandles(const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
-        if (!IsDigit(text[at]) || (at > 0 && (IsDigit(text[at - 1]) || text[at - 1] == '.'))) {
+        // A number starts at a digit or, after "Inf" or "NaN", at a bare fraction; not within another one.
+        const bool starts =
+            IsDigit(text[at]) || (text[at] == '.' && at + 1 < text.size() && IsDigit(text[at + 1]));
+        if (!starts || (at > 0 && (IsDigit(text[at - 1]) || text[at - 1] == '.'))) {
             ++at;
             continue;
         }
@@ -64,6 +69,9 @@ bool HasNumberRapidJsonMishandles(const std::string& text) {
                 return true;
             }
             continue;
+        }
+        if (digits.size() - leading > kSignificantDigitsInSignificand) {
+            return true;
         }
         const long magnitude =
             static_cast<long>(intDigits.size()) - 1 - static_cast<long>(leading) + exponent;
