@@ -1,3 +1,3 @@
 #include "profile/BaseEnt.h"
 
-BaseEnt::~BaseEnt() = default;
+BaseEnt::~BaseEnt() {}

@@ -11,7 +11,8 @@ public:
     std::int32_t m_level;
     std::int32_t m_color;
 
-    virtual ~BaseEnt();
+    // Pure, with a body: the root is abstract and only its kinds are ever made.
+    virtual ~BaseEnt() = 0;
 
 protected:
     // The defaults of a new entity: level 1, colour 10.

@@ -82,15 +82,4 @@ template <class Archive> void serialize(Archive& ar, EllipseEnt& e, std::uint32_
        make_nvp("m_sweepAngle", e.m_sweepAngle));
 }
 
-// A pointer to BaseEnt always holds one of the three kinds. BaseEnt itself cannot be made, and as it is
-// not abstract cereal would try to; this refuses it with the message cereal gives abstract classes.
-template <> struct LoadAndConstruct<BaseEnt> {
-    template <class Archive>
-    static void load_and_construct(Archive& /*ar*/, construct<BaseEnt>& /*construct*/) {
-        throw Exception(
-            "Cannot load a polymorphic type that is not default constructable and does not have a "
-            "load_and_construct function");
-    }
-};
-
 } // namespace cereal
