@@ -1,2 +1,3 @@
-// The entity kinds' JSON registrations, made while the library loads, for the outside modules that open archives.
+// The entity kinds' JSON registrations, made while the library loads, for the outside modules that open
+// archives.
 #include "profile/EntityRegistration.h"

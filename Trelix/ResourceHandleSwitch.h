@@ -8,8 +8,7 @@
 
 class ResourceHandleSwitch {
 public:
-    explicit ResourceHandleSwitch(HINSTANCE module)
-    {
+    explicit ResourceHandleSwitch(HINSTANCE module) {
         if (!module)
             return;
         AFX_MODULE_STATE* state = AfxGetModuleState();
@@ -20,8 +19,7 @@ public:
         state->m_hCurrentResourceHandle = module;
     }
 
-    ~ResourceHandleSwitch()
-    {
+    ~ResourceHandleSwitch() {
         if (m_switched)
             AfxGetModuleState()->m_hCurrentResourceHandle = m_previous;
     }

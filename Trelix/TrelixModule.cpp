@@ -11,13 +11,11 @@ HINSTANCE trelixInstance = nullptr;
 
 } // namespace
 
-HINSTANCE TrelixModuleHandle()
-{
+HINSTANCE TrelixModuleHandle() {
     return trelixInstance;
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
         if (!AfxInitExtensionModule(trelixExtension, instance))

@@ -54,13 +54,14 @@ void BM_ExtractSample(benchmark::State& state) {
     std::size_t triangles = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const TriangleMesh mesh =
-            Fieldcore::extractIsosurface(grid, [&](float* output, const std::array<float, 3>& corner) {
-                const auto submitted = std::chrono::steady_clock::now();
-                model.pool().submit(&model.segments(), grid.columns, grid.rows, output, grid.step, corner.data());
-                model.pool().wait();
-                evaluationSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
-            });
+        const TriangleMesh mesh = Fieldcore::extractIsosurface(grid, [&](float* output,
+                                                                         const std::array<float, 3>& corner) {
+            const auto submitted = std::chrono::steady_clock::now();
+            model.pool().submit(&model.segments(), grid.columns, grid.rows, output, grid.step, corner.data());
+            model.pool().wait();
+            evaluationSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
+        });
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         triangles = mesh.triangles.size();
         benchmark::DoNotOptimize(mesh.vertices.data());
@@ -70,7 +71,8 @@ void BM_ExtractSample(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["evaluation_share"] = evaluationSeconds / totalSeconds;
     state.counters["meshing_share"] = 1.0 - evaluationSeconds / totalSeconds;
-    state.counters["cells_per_second"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cells_per_second"] =
+        benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 } // namespace

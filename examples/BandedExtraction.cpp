@@ -12,14 +12,16 @@ namespace MainJob {
 namespace {
 
 constexpr double kMarginCells = 2.0; // free cells around the part, so that its surface closes inside the box
-constexpr double kExactInFloat = 16777216.0; // 2^24: multiples of the cell size up to this many stay exact in float
+constexpr double kExactInFloat =
+    16777216.0; // 2^24: multiples of the cell size up to this many stay exact in float
 
 // The vertices of one node plane by their exact x and y, in creation order.
 using PlaneVertices = std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>;
 constexpr std::uint64_t kUnwelded = ~std::uint64_t{0};
 
 std::uint64_t planeKey(const std::array<float, 3>& vertex) {
-    return (std::uint64_t{std::bit_cast<std::uint32_t>(vertex[0])} << 32) | std::bit_cast<std::uint32_t>(vertex[1]);
+    return (std::uint64_t{std::bit_cast<std::uint32_t>(vertex[0])} << 32) |
+           std::bit_cast<std::uint32_t>(vertex[1]);
 }
 
 } // namespace
@@ -37,7 +39,8 @@ BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint
         throw std::invalid_argument("the cell size must be positive");
     }
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        if (!(box.min[axis] <= box.max[axis]) || !std::isfinite(box.min[axis]) || !std::isfinite(box.max[axis])) {
+        if (!(box.min[axis] <= box.max[axis]) || !std::isfinite(box.min[axis]) ||
+            !std::isfinite(box.max[axis])) {
             throw std::invalid_argument("the part has no extent to extract");
         }
     }
@@ -56,13 +59,15 @@ BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint
     }
     const double slabsNeeded = std::ceil((box.max[2] - plan.corner[2]) / h) + kMarginCells;
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        const double reach = std::max(std::abs(plan.corner[axis]), std::abs(box.max[axis])) / h + 2 * kMarginCells;
+        const double reach =
+            std::max(std::abs(plan.corner[axis]), std::abs(box.max[axis])) / h + 2 * kMarginCells;
         if (!(reach < kExactInFloat)) {
             throw std::invalid_argument("the cell size is too small for the part's size and position");
         }
     }
     plan.bands = static_cast<std::uint64_t>(std::clamp(static_cast<double>(bands), 1.0, slabsNeeded));
-    std::uint64_t slabs = static_cast<std::uint64_t>(std::ceil(slabsNeeded / static_cast<double>(plan.bands)));
+    std::uint64_t slabs =
+        static_cast<std::uint64_t>(std::ceil(slabsNeeded / static_cast<double>(plan.bands)));
     plan.slabsPerBand = slabs | 1u; // a band has an even number of node slices
     plan.halfExtent[2] = static_cast<double>((plan.slabsPerBand + 1) / 2) * h;
     return plan;
@@ -77,9 +82,9 @@ TriangleMesh extractInBands(IFieldcoreIsosurfaceExtractor& extractor, const Band
         const float bottom = static_cast<float>(plan.bandBottom(band));
         const float top = static_cast<float>(plan.bandBottom(band + 1));
 
-        // Both bands create a plane's vertices in the same cell and edge order, so the n-th vertex at a position
-        // in one band is the n-th at that position in the other. Where the counts differ (a vertex off the plane
-        // rounded onto it), the position is left unwelded.
+        // Both bands create a plane's vertices in the same cell and edge order, so the n-th vertex at a
+        // position in one band is the n-th at that position in the other. Where the counts differ (a vertex
+        // off the plane rounded onto it), the position is left unwelded.
         PlaneVertices bottomPlane;
         for (std::size_t v = 0; v < part.vertices.size(); ++v) {
             if (part.vertices[v][2] == bottom) {

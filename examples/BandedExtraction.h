@@ -18,7 +18,8 @@ struct BandPlan {
     std::array<double, 3> corner{};     // the lowest node, multiples of cellSize
     std::array<double, 3> halfExtent{}; // of one band's box: x, y cover the part, z one band
     std::uint64_t bands = 0;
-    std::uint64_t slabsPerBand = 0; // odd: a band has slabsPerBand + 1 node slices, the last shared with the next
+    std::uint64_t slabsPerBand =
+        0; // odd: a band has slabsPerBand + 1 node slices, the last shared with the next
 
     std::array<double, 3> bandOrigin(std::uint64_t band) const;
     double bandBottom(std::uint64_t band) const;

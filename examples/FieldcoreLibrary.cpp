@@ -67,15 +67,17 @@ std::string defaultLibraryDirectory() {
 }
 
 FieldcoreLibrary::FieldcoreLibrary(EngineBuild build, const std::string& directory)
-    : build_(build), path_((std::filesystem::path(directory) / ("libFieldcore-" + std::string(buildName(build)) +
-                                                                ".so")).string()) {
+    : build_(build),
+      path_((std::filesystem::path(directory) / ("libFieldcore-" + std::string(buildName(build)) + ".so"))
+                .string()) {
     if (!processorRuns(build)) {
         throw std::runtime_error(std::string("this processor cannot run the ") + buildName(build) + " build");
     }
     handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
-        throw std::runtime_error("cannot load the engine " + path_ + ": " + (reason ? reason : "unknown error"));
+        throw std::runtime_error("cannot load the engine " + path_ + ": " +
+                                 (reason ? reason : "unknown error"));
     }
     createStorage_ = reinterpret_cast<CreateStorage>(dlsym(handle_, kCreateStorageSymbol));
     nativeAlignment_ = reinterpret_cast<NativeAlignment>(dlsym(handle_, kNativeAlignmentSymbol));
@@ -85,6 +87,8 @@ FieldcoreLibrary::FieldcoreLibrary(EngineBuild build, const std::string& directo
     }
 }
 
-FieldcoreLibrary::~FieldcoreLibrary() { dlclose(handle_); }
+FieldcoreLibrary::~FieldcoreLibrary() {
+    dlclose(handle_);
+}
 
 } // namespace MainJob

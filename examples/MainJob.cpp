@@ -29,7 +29,8 @@ const char* const kUsage =
     "                [--engine-dir DIR] [--engine AVX2|AVX|SSE2]\n"
     "  --toolpath FILE   read the toolpath from FILE (default: the built-in sample wall)\n"
     "  --output FILE     the binary STL to write (default: part.stl)\n"
-    "  --cell-size MM    grid spacing, rounded down to a power of two (default: smallest half bead height / 2)\n"
+    "  --cell-size MM    grid spacing, rounded down to a power of two (default: smallest half bead height / "
+    "2)\n"
     "  --bands N         extract in N horizontal bands, reporting each (default: 8)\n"
     "  --engine-dir DIR  where libFieldcore-<build>.so lies (default: ../lib beside this program)\n"
     "  --engine BUILD    use this engine build instead of the fastest one this processor runs\n";
@@ -129,17 +130,19 @@ int run(const Options& options) {
 
     const MainJob::FieldcoreLibrary engine(options.engine.value_or(MainJob::bestBuild()),
                                            options.engineDirectory);
-    std::printf("engine      Fieldcore-%s from %s, block size %lld (%.3f s)\n", MainJob::buildName(engine.build()),
-                engine.path().c_str(), static_cast<long long>(engine.getNativeAlignment(Fieldcore::Backend::X64)),
-                clock.lap());
+    std::printf("engine      Fieldcore-%s from %s, block size %lld (%.3f s)\n",
+                MainJob::buildName(engine.build()), engine.path().c_str(),
+                static_cast<long long>(engine.getNativeAlignment(Fieldcore::Backend::X64)), clock.lap());
 
     const std::unique_ptr<IPeloUnknown> storage = MainJob::fillStorage(engine, toolpath);
     std::printf("storage     filled (%.3f s)\n", clock.lap());
     const std::unique_ptr<IPeloUnknown> model = MainJob::finalizeStorage(*storage);
     std::printf("part model  finalized (%.3f s)\n", clock.lap());
 
-    auto& parameters = MainJob::requireInterface<IFieldcorePartModelParameters>(*model, "IFieldcorePartModelParameters");
-    auto& counts = MainJob::requireInterface<IFieldcoreStorageNCICountable>(*model, "IFieldcoreStorageNCICountable");
+    auto& parameters =
+        MainJob::requireInterface<IFieldcorePartModelParameters>(*model, "IFieldcorePartModelParameters");
+    auto& counts =
+        MainJob::requireInterface<IFieldcoreStorageNCICountable>(*model, "IFieldcoreStorageNCICountable");
     auto& memory = MainJob::requireInterface<IFieldcoreStorageAllocationTrackable>(
         *model, "IFieldcoreStorageAllocationTrackable");
     std::printf("counters    %llu points, %llu runs, %llu marks; %llu bytes used of %llu reserved, %llu "
@@ -152,13 +155,15 @@ int run(const Options& options) {
                 static_cast<unsigned long long>(memory.getReallocationCount()));
     const Fieldcore::BoundingBox box = parameters.getBoundingBox();
     const auto [halfWidth, halfHeight] = parameters.getMinimumHalfSizes();
-    std::printf("box         (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f) mm; smallest half bead %.3f x %.3f mm\n",
-                box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2], halfWidth, halfHeight);
+    std::printf(
+        "box         (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f) mm; smallest half bead %.3f x %.3f mm\n",
+        box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2], halfWidth, halfHeight);
 
     const double cellSize = options.cellSize.value_or(halfHeight / kCellsPerHalfHeight);
     const MainJob::BandPlan plan = MainJob::planBands(box, cellSize, options.bands);
     std::printf("grid        cell %g mm, %llu bands of %llu slabs\n", plan.cellSize,
-                static_cast<unsigned long long>(plan.bands), static_cast<unsigned long long>(plan.slabsPerBand));
+                static_cast<unsigned long long>(plan.bands),
+                static_cast<unsigned long long>(plan.slabsPerBand));
     const std::unique_ptr<IFieldcoreIsosurfaceExtractor> extractor = parameters.createIsosurfaceExtractor();
     if (!extractor) {
         throw std::bad_alloc();
@@ -171,8 +176,8 @@ int run(const Options& options) {
                         plan.bandBottom(done), soFar.triangles.size());
             std::fflush(stdout);
         });
-    std::printf("mesh        %zu vertices, %zu triangles (%.3f s)\n", mesh.vertices.size(), mesh.triangles.size(),
-                clock.lap());
+    std::printf("mesh        %zu vertices, %zu triangles (%.3f s)\n", mesh.vertices.size(),
+                mesh.triangles.size(), clock.lap());
 
     MainJob::writeBinaryStl(options.output, mesh);
     std::printf("written     %s, %ju bytes (%.3f s)\n", options.output.c_str(),

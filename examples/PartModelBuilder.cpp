@@ -2,7 +2,8 @@
 
 namespace MainJob {
 
-std::unique_ptr<IPeloUnknown> fillStorage(const FieldcoreLibrary& engine, const ToolpathText::Toolpath& toolpath) {
+std::unique_ptr<IPeloUnknown> fillStorage(const FieldcoreLibrary& engine,
+                                          const ToolpathText::Toolpath& toolpath) {
     // The storage pads every run to whole blocks; room for all of them spares it any growth.
     const auto block = static_cast<std::size_t>(engine.getNativeAlignment(Fieldcore::Backend::X64));
     std::size_t capacity = 0;

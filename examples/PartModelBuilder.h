@@ -1,5 +1,5 @@
-// Builds a part model from a toolpath through the engine's boundary alone: a CPU storage, its runs and marks in
-// toolpath order, then finalize. Every interface is reached through queryInterface.
+// Builds a part model from a toolpath through the engine's boundary alone: a CPU storage, its runs and marks
+// in toolpath order, then finalize. Every interface is reached through queryInterface.
 #pragma once
 
 #include "FieldcoreLibrary.h"
@@ -21,7 +21,8 @@ template <class Interface> Interface& requireInterface(IPeloUnknown& object, con
 }
 
 // A CPU storage holding the toolpath's runs, with each mark after the runs it follows.
-std::unique_ptr<IPeloUnknown> fillStorage(const FieldcoreLibrary& engine, const ToolpathText::Toolpath& toolpath);
+std::unique_ptr<IPeloUnknown> fillStorage(const FieldcoreLibrary& engine,
+                                          const ToolpathText::Toolpath& toolpath);
 
 // The part model finalized from the storage, at its root view.
 std::unique_ptr<IPeloUnknown> finalizeStorage(IPeloUnknown& storage);

@@ -121,7 +121,8 @@ const VectorEnt& ArcEnt::StartPt() const {
 }
 
 const VectorEnt& ArcEnt::EndPt() const {
-    return FilledEndPoint(m_endPtCache, m_endPtValid, [this] { return PolarPoint(m_sweepAngle + m_startAngle); });
+    return FilledEndPoint(m_endPtCache, m_endPtValid,
+                          [this] { return PolarPoint(m_sweepAngle + m_startAngle); });
 }
 
 void ArcEnt::SetStartPt(const VectorEnt& point) {

@@ -7,7 +7,9 @@
 
 LineEnt::~LineEnt() = default;
 
-int LineEnt::EntType() const { return kLineEntType; }
+int LineEnt::EntType() const {
+    return kLineEntType;
+}
 
 void LineEnt::Scale(double factor) {
     m_startPt *= factor;
@@ -37,7 +39,9 @@ bool LineEnt::operator==(const ProfileEnt& other) const {
     return line != nullptr && EndPtsAreEqual(*line);
 }
 
-std::shared_ptr<ProfileEnt> LineEnt::Clone() const { return std::make_shared<LineEnt>(*this); }
+std::shared_ptr<ProfileEnt> LineEnt::Clone() const {
+    return std::make_shared<LineEnt>(*this);
+}
 
 std::wstring LineEnt::ToString() const {
     return L"Line:\n\tS: " + m_startPt.ToString() + L"\n\tE: " + m_endPt.ToString();
@@ -55,34 +59,62 @@ bool LineEnt::CopyFrom(const ProfileEnt& other) {
     return true;
 }
 
-const VectorEnt& LineEnt::StartPt() const { return m_startPt; }
+const VectorEnt& LineEnt::StartPt() const {
+    return m_startPt;
+}
 
-const VectorEnt& LineEnt::EndPt() const { return m_endPt; }
+const VectorEnt& LineEnt::EndPt() const {
+    return m_endPt;
+}
 
-void LineEnt::SetStartPt(const VectorEnt& point) { m_startPt = point; }
+void LineEnt::SetStartPt(const VectorEnt& point) {
+    m_startPt = point;
+}
 
-void LineEnt::SetEndPt(const VectorEnt& point) { m_endPt = point; }
+void LineEnt::SetEndPt(const VectorEnt& point) {
+    m_endPt = point;
+}
 
 // Ties give the start point's coordinate.
-double LineEnt::MinX() const { return m_startPt.x > m_endPt.x ? m_endPt.x : m_startPt.x; }
-double LineEnt::MinY() const { return m_startPt.y > m_endPt.y ? m_endPt.y : m_startPt.y; }
-double LineEnt::MinZ() const { return m_startPt.z > m_endPt.z ? m_endPt.z : m_startPt.z; }
-double LineEnt::MaxX() const { return m_startPt.x < m_endPt.x ? m_endPt.x : m_startPt.x; }
-double LineEnt::MaxY() const { return m_startPt.y < m_endPt.y ? m_endPt.y : m_startPt.y; }
-double LineEnt::MaxZ() const { return m_startPt.z < m_endPt.z ? m_endPt.z : m_startPt.z; }
+double LineEnt::MinX() const {
+    return m_startPt.x > m_endPt.x ? m_endPt.x : m_startPt.x;
+}
+double LineEnt::MinY() const {
+    return m_startPt.y > m_endPt.y ? m_endPt.y : m_startPt.y;
+}
+double LineEnt::MinZ() const {
+    return m_startPt.z > m_endPt.z ? m_endPt.z : m_startPt.z;
+}
+double LineEnt::MaxX() const {
+    return m_startPt.x < m_endPt.x ? m_endPt.x : m_startPt.x;
+}
+double LineEnt::MaxY() const {
+    return m_startPt.y < m_endPt.y ? m_endPt.y : m_startPt.y;
+}
+double LineEnt::MaxZ() const {
+    return m_startPt.z < m_endPt.z ? m_endPt.z : m_startPt.z;
+}
 
 void LineEnt::SetZ(double z) {
     m_startPt.z = z;
     m_endPt.z = z;
 }
 
-double LineEnt::LengthSquared() const { return DistanceSquared(m_endPt, m_startPt); }
+double LineEnt::LengthSquared() const {
+    return DistanceSquared(m_endPt, m_startPt);
+}
 
-double LineEnt::Length() const { return (m_endPt - m_startPt).Length(); }
+double LineEnt::Length() const {
+    return (m_endPt - m_startPt).Length();
+}
 
-VectorEnt LineEnt::StartDir() const { return (m_endPt - m_startPt).UnitVector(); }
+VectorEnt LineEnt::StartDir() const {
+    return (m_endPt - m_startPt).UnitVector();
+}
 
-VectorEnt LineEnt::EndDir() const { return StartDir(); }
+VectorEnt LineEnt::EndDir() const {
+    return StartDir();
+}
 
 VectorEnt LineEnt::CalcPoint(double t) const {
     const VectorEnt d = m_endPt - m_startPt;
@@ -124,7 +156,9 @@ double LineEnt::CalcDistance(const VectorEnt& point) const {
     return (point - onLine).Length();
 }
 
-void LineEnt::Reverse() { std::swap(m_startPt, m_endPt); }
+void LineEnt::Reverse() {
+    std::swap(m_startPt, m_endPt);
+}
 
 // The pieces take level 1 and colour 10, not the line's.
 std::vector<std::shared_ptr<ProfileEnt>> LineEnt::Split(std::int64_t count) const {

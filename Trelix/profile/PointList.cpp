@@ -2,4 +2,6 @@
 
 PointList::~PointList() = default;
 
-void PointList::push_back(const VectorEnt& point) { m_points.push_back(point); }
+void PointList::push_back(const VectorEnt& point) {
+    m_points.push_back(point);
+}

@@ -14,7 +14,9 @@ constexpr double kTransformChordTol = 0.05;
 
 Profile::Profile() = default;
 
-Profile::Profile(const Profile& other) : Profile() { *this = other; }
+Profile::Profile(const Profile& other) : Profile() {
+    *this = other;
+}
 
 Profile::~Profile() = default;
 
@@ -134,13 +136,14 @@ void Profile::SnapEnds() {
     }
 }
 
-bool Profile::TransformInto(Profile& target, const gte::Matrix<3, 3, double>& m, const VectorEnt& origin) const {
+bool Profile::TransformInto(Profile& target, const gte::Matrix<3, 3, double>& m,
+                            const VectorEnt& origin) const {
     Profile work;
     for (const std::shared_ptr<ProfileEnt>& ent : m_entities) {
         switch (ent->EntType()) {
         case kLineEntType:
-            work.Add(LineEnt(ent->StartPt().Transform(m, origin), ent->EndPt().Transform(m, origin), ent->m_level,
-                             ent->m_color));
+            work.Add(LineEnt(ent->StartPt().Transform(m, origin), ent->EndPt().Transform(m, origin),
+                             ent->m_level, ent->m_color));
             break;
         case kArcEntType: {
             const auto* arc = dynamic_cast<const ArcEnt*>(ent.get());
@@ -149,7 +152,8 @@ bool Profile::TransformInto(Profile& target, const gte::Matrix<3, 3, double>& m,
                 return false;
             }
             for (std::size_t k = 1; k < points.m_points.size(); ++k) {
-                work.Add(LineEnt(points.m_points[k - 1].Transform(m, origin), points.m_points[k].Transform(m, origin)));
+                work.Add(LineEnt(points.m_points[k - 1].Transform(m, origin),
+                                 points.m_points[k].Transform(m, origin)));
             }
             break;
         }

@@ -4,10 +4,18 @@
 
 ProfileEnt::~ProfileEnt() = default;
 
-bool ProfileEnt::operator!=(const ProfileEnt& other) const { return !(*this == other); }
+bool ProfileEnt::operator!=(const ProfileEnt& other) const {
+    return !(*this == other);
+}
 
-VectorEnt ProfileEnt::MinPt() const { return {MinX(), MinY(), MinZ()}; }
+VectorEnt ProfileEnt::MinPt() const {
+    return {MinX(), MinY(), MinZ()};
+}
 
-VectorEnt ProfileEnt::MaxPt() const { return {MaxX(), MaxY(), MaxZ()}; }
+VectorEnt ProfileEnt::MaxPt() const {
+    return {MaxX(), MaxY(), MaxZ()};
+}
 
-bool ProfileEnt::IsDegenerate(double tolerance) const { return tolerance > std::fabs(Length()); }
+bool ProfileEnt::IsDegenerate(double tolerance) const {
+    return tolerance > std::fabs(Length());
+}

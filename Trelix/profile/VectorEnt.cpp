@@ -80,7 +80,9 @@ double VectorEnt::Length() const {
     return s.magnitude > 0.0 ? s.length * s.magnitude : 0.0;
 }
 
-double VectorEnt::Distance(const VectorEnt& other) const { return (*this - other).Length(); }
+double VectorEnt::Distance(const VectorEnt& other) const {
+    return (*this - other).Length();
+}
 
 void VectorEnt::Rotate(double angle, const VectorEnt& centre) {
     const double a = NormalizeAngle(angle, false, false);

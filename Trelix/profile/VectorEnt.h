@@ -57,10 +57,14 @@ public:
 static_assert(sizeof(VectorEnt) == 24);
 static_assert(offsetof(VectorEnt, x) == 0 && offsetof(VectorEnt, y) == 8 && offsetof(VectorEnt, z) == 16);
 
-inline VectorEnt operator*(double f, const VectorEnt& v) { return v * f; }
+inline VectorEnt operator*(double f, const VectorEnt& v) {
+    return v * f;
+}
 
 // dz^2 + (dx^2 + dy^2) between the two points.
-inline double DistanceSquared(const VectorEnt& a, const VectorEnt& b) { return (a - b).LengthSquared(); }
+inline double DistanceSquared(const VectorEnt& a, const VectorEnt& b) {
+    return (a - b).LengthSquared();
+}
 
 // True when the squared distance of the two points is below kCoincidentDistSq.
 inline bool PointsCoincide(const VectorEnt& a, const VectorEnt& b) {

@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(EntityTypeRegistration, AModuleThatOnlyOpensArchivesWritesAndReadsEntitiesThroughTheInterface)
-{
+TEST(EntityTypeRegistration, AModuleThatOnlyOpensArchivesWritesAndReadsEntitiesThroughTheInterface) {
     std::stringstream text;
     {
         cereal::JSONOutputArchive out(text);

@@ -9,13 +9,11 @@
 
 namespace {
 
-HMODULE FakeModule(int n)
-{
+HMODULE FakeModule(int n) {
     return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x50000 * n));
 }
 
-const AFX_EXTENSION_MODULE* InitialisedRecordOf(HMODULE module)
-{
+const AFX_EXTENSION_MODULE* InitialisedRecordOf(HMODULE module) {
     for (const auto* record : MfcTest::InitialisedExtensionModules()) {
         if (record->hModule == module)
             return record;
@@ -26,21 +24,18 @@ const AFX_EXTENSION_MODULE* InitialisedRecordOf(HMODULE module)
 class ModuleEntryTest : public ::testing::Test {
 protected:
     void SetUp() override { MfcTest::Reset(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         DllMain(TrelixModuleHandle(), DLL_PROCESS_DETACH, nullptr);
         MfcTest::Reset();
     }
 };
 
 // Runs first within this program: nothing has attached the copy of the entry function yet.
-TEST_F(ModuleEntryTest, HandleIsNullBeforeAttach)
-{
+TEST_F(ModuleEntryTest, HandleIsNullBeforeAttach) {
     EXPECT_EQ(TrelixModuleHandle(), nullptr);
 }
 
-TEST_F(ModuleEntryTest, AttachKeepsTheHandleAndMakesItTheRecordsResourceModule)
-{
+TEST_F(ModuleEntryTest, AttachKeepsTheHandleAndMakesItTheRecordsResourceModule) {
     ASSERT_EQ(DllMain(FakeModule(1), DLL_PROCESS_ATTACH, nullptr), 1);
     EXPECT_EQ(TrelixModuleHandle(), FakeModule(1));
     const AFX_EXTENSION_MODULE* record = InitialisedRecordOf(FakeModule(1));
@@ -50,8 +45,7 @@ TEST_F(ModuleEntryTest, AttachKeepsTheHandleAndMakesItTheRecordsResourceModule)
     EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(nullptr));
 }
 
-TEST_F(ModuleEntryTest, FailedExtensionInitRefusesTheLoadAndKeepsNoHandle)
-{
+TEST_F(ModuleEntryTest, FailedExtensionInitRefusesTheLoadAndKeepsNoHandle) {
     ASSERT_EQ(DllMain(FakeModule(2), DLL_PROCESS_ATTACH, nullptr), 1);
     MfcTest::FailNextExtensionModuleInit();
     EXPECT_EQ(DllMain(FakeModule(3), DLL_PROCESS_ATTACH, nullptr), 0);
@@ -59,15 +53,13 @@ TEST_F(ModuleEntryTest, FailedExtensionInitRefusesTheLoadAndKeepsNoHandle)
     EXPECT_EQ(TrelixModuleHandle(), FakeModule(2));
 }
 
-TEST_F(ModuleEntryTest, NullInstanceRefusesTheLoadWithTheHandleSetToNull)
-{
+TEST_F(ModuleEntryTest, NullInstanceRefusesTheLoadWithTheHandleSetToNull) {
     ASSERT_EQ(DllMain(FakeModule(4), DLL_PROCESS_ATTACH, nullptr), 1);
     EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr), 0);
     EXPECT_EQ(TrelixModuleHandle(), nullptr);
 }
 
-TEST_F(ModuleEntryTest, DetachTerminatesThisModuleOnlyAndKeepsTheHandle)
-{
+TEST_F(ModuleEntryTest, DetachTerminatesThisModuleOnlyAndKeepsTheHandle) {
     AFX_EXTENSION_MODULE otherModule{};
     ASSERT_TRUE(AfxInitExtensionModule(otherModule, FakeModule(5)));
     ASSERT_EQ(DllMain(FakeModule(6), DLL_PROCESS_ATTACH, nullptr), 1);
@@ -83,16 +75,14 @@ TEST_F(ModuleEntryTest, DetachTerminatesThisModuleOnlyAndKeepsTheHandle)
     AfxTermExtensionModule(otherModule);
 }
 
-TEST_F(ModuleEntryTest, ThreadReasonsDoNothing)
-{
+TEST_F(ModuleEntryTest, ThreadReasonsDoNothing) {
     for (const DWORD reason : {DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DWORD{7}})
         EXPECT_EQ(DllMain(FakeModule(7), reason, nullptr), 1) << reason;
     EXPECT_TRUE(MfcTest::ExtensionModuleEvents().empty());
     EXPECT_NE(TrelixModuleHandle(), FakeModule(7));
 }
 
-TEST_F(ModuleEntryTest, SwitchToTheKeptHandleWhenItIsAlreadyCurrentChangesNothing)
-{
+TEST_F(ModuleEntryTest, SwitchToTheKeptHandleWhenItIsAlreadyCurrentChangesNothing) {
     ASSERT_EQ(DllMain(FakeModule(8), DLL_PROCESS_ATTACH, nullptr), 1);
     AfxSetResourceHandle(TrelixModuleHandle());
     {

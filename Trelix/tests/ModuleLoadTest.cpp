@@ -11,13 +11,11 @@
 
 namespace {
 
-HMODULE TrelixModule()
-{
+HMODULE TrelixModule() {
     return ModuleOfAddress(reinterpret_cast<const void*>(&m_version));
 }
 
-TEST(ModuleLoadTest, TheLoadAttachedTrelixAsAnExtensionModuleOfItsOwnHandle)
-{
+TEST(ModuleLoadTest, TheLoadAttachedTrelixAsAnExtensionModuleOfItsOwnHandle) {
     const HMODULE trelix = TrelixModule();
     ASSERT_NE(trelix, nullptr);
     ASSERT_NE(trelix, GetModuleHandleW(nullptr));
@@ -31,11 +29,12 @@ TEST(ModuleLoadTest, TheLoadAttachedTrelixAsAnExtensionModuleOfItsOwnHandle)
     EXPECT_EQ(record->hResource, trelix);
 }
 
-TEST(ModuleLoadTest, TheStringTableIsTrelixs)
-{
+TEST(ModuleLoadTest, TheStringTableIsTrelixs) {
     CString text;
     ASSERT_TRUE(text.LoadStringW(TrelixModule(), IDS_UNEXPECTED_ERROR));
-    EXPECT_EQ(text, L"An unexpected error has occurred. If this persists, please contact your reseller for support.");
+    EXPECT_EQ(
+        text,
+        L"An unexpected error has occurred. If this persists, please contact your reseller for support.");
     ASSERT_TRUE(text.LoadStringW(TrelixModule(), IDS_ERROR_MESSAGE_CAPTION));
     EXPECT_EQ(text, L"Error Message");
     // MFC does not find the strings by itself: the host program's module is current.
@@ -44,8 +43,7 @@ TEST(ModuleLoadTest, TheStringTableIsTrelixs)
 
 // The host binds m_version by its plain name and Trelix::m_notify by its decorated one; the start-up
 // pieces stay inside the library.
-TEST(ModuleLoadTest, TheHooksAreExportedAndTheStartUpIsNot)
-{
+TEST(ModuleLoadTest, TheHooksAreExportedAndTheStartUpIsNot) {
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<const void*>(&m_version), &info), 0);
     void* trelix = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);

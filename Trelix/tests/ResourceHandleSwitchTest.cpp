@@ -11,8 +11,7 @@
 
 namespace {
 
-HMODULE FakeModule(int n)
-{
+HMODULE FakeModule(int n) {
     return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x40000 * n));
 }
 
@@ -22,8 +21,7 @@ protected:
     void TearDown() override { MfcTest::Reset(); }
 };
 
-TEST_F(ResourceHandleSwitchTest, SwitchesForTheScopeAndRestores)
-{
+TEST_F(ResourceHandleSwitchTest, SwitchesForTheScopeAndRestores) {
     const win::StringTable strings(FakeModule(1), LANG_ENGLISH_US, {{5, L"module string"}});
     const HINSTANCE host = AfxGetResourceHandle();
     {
@@ -36,8 +34,7 @@ TEST_F(ResourceHandleSwitchTest, SwitchesForTheScopeAndRestores)
     EXPECT_EQ(AfxGetResourceHandle(), host);
 }
 
-TEST_F(ResourceHandleSwitchTest, ModuleAlreadyCurrentStaysCurrent)
-{
+TEST_F(ResourceHandleSwitchTest, ModuleAlreadyCurrentStaysCurrent) {
     AfxSetResourceHandle(FakeModule(2));
     {
         ResourceHandleSwitch toModule(FakeModule(2));
@@ -47,8 +44,7 @@ TEST_F(ResourceHandleSwitchTest, ModuleAlreadyCurrentStaysCurrent)
     EXPECT_EQ(AfxGetResourceHandle(), FakeModule(3));
 }
 
-TEST_F(ResourceHandleSwitchTest, NullModuleSwitchesNothing)
-{
+TEST_F(ResourceHandleSwitchTest, NullModuleSwitchesNothing) {
     AfxSetResourceHandle(FakeModule(4));
     {
         ResourceHandleSwitch none(nullptr);
@@ -57,8 +53,7 @@ TEST_F(ResourceHandleSwitchTest, NullModuleSwitchesNothing)
     EXPECT_EQ(AfxGetResourceHandle(), FakeModule(4));
 }
 
-TEST_F(ResourceHandleSwitchTest, AThrowingLoadStillRestoresThePreviousHandle)
-{
+TEST_F(ResourceHandleSwitchTest, AThrowingLoadStillRestoresThePreviousHandle) {
     const HINSTANCE host = AfxGetResourceHandle();
     EXPECT_THROW(
         {
@@ -69,8 +64,7 @@ TEST_F(ResourceHandleSwitchTest, AThrowingLoadStillRestoresThePreviousHandle)
     EXPECT_EQ(AfxGetResourceHandle(), host);
 }
 
-TEST_F(ResourceHandleSwitchTest, RestoresANullPreviousHandle)
-{
+TEST_F(ResourceHandleSwitchTest, RestoresANullPreviousHandle) {
     AfxSetResourceHandle(nullptr);
     {
         ResourceHandleSwitch toModule(FakeModule(6));
@@ -79,8 +73,7 @@ TEST_F(ResourceHandleSwitchTest, RestoresANullPreviousHandle)
     EXPECT_EQ(AfxGetResourceHandle(), nullptr);
 }
 
-TEST_F(ResourceHandleSwitchTest, OnlyTheCallingThreadSwitches)
-{
+TEST_F(ResourceHandleSwitchTest, OnlyTheCallingThreadSwitches) {
     ResourceHandleSwitch toModule(FakeModule(7));
     HINSTANCE other = nullptr;
     std::thread([&] { other = AfxGetResourceHandle(); }).join();

@@ -22,12 +22,14 @@ struct SamplePart {
     explicit SamplePart(EngineBuild build) : engine(build, FIELDCORE_LIBRARY_DIR) {
         const std::unique_ptr<IPeloUnknown> storage = fillStorage(engine, sampleToolpath());
         model = finalizeStorage(*storage);
-        parameters = &requireInterface<IFieldcorePartModelParameters>(*model, "IFieldcorePartModelParameters");
+        parameters =
+            &requireInterface<IFieldcorePartModelParameters>(*model, "IFieldcorePartModelParameters");
         extractor = parameters->createIsosurfaceExtractor();
     }
 
     TriangleMesh extract(std::uint64_t bands) {
-        return extractInBands(*extractor, planBands(parameters->getBoundingBox(), kSampleCell, bands), nullptr);
+        return extractInBands(*extractor, planBands(parameters->getBoundingBox(), kSampleCell, bands),
+                              nullptr);
     }
 
     FieldcoreLibrary engine;
@@ -74,9 +76,9 @@ TEST(BandedExtraction, BandsWeldIntoTheMeshOfOneExtraction) {
     for (const std::uint64_t bands : {2u, 5u, 8u}) {
         std::uint64_t reported = 0;
         const BandPlan plan = planBands(part.parameters->getBoundingBox(), kSampleCell, bands);
-        const TriangleMesh banded = extractInBands(*part.extractor, plan, [&](std::uint64_t done, const TriangleMesh&) {
-            EXPECT_EQ(done, ++reported);
-        });
+        const TriangleMesh banded =
+            extractInBands(*part.extractor, plan,
+                           [&](std::uint64_t done, const TriangleMesh&) { EXPECT_EQ(done, ++reported); });
         EXPECT_EQ(reported, bands);
         EXPECT_EQ(banded.vertices.size(), whole.vertices.size()) << bands;
         EXPECT_EQ(banded.triangles.size(), whole.triangles.size()) << bands;
@@ -103,7 +105,8 @@ TEST(BandedExtraction, TheThreeBuildsAgreeToRounding) {
         float largest = 0.0f;
         for (std::size_t v = 0; v < meshes[0].vertices.size(); ++v) {
             for (std::size_t axis = 0; axis < 3; ++axis) {
-                largest = std::max(largest, std::abs(meshes[other].vertices[v][axis] - meshes[0].vertices[v][axis]));
+                largest = std::max(largest,
+                                   std::abs(meshes[other].vertices[v][axis] - meshes[0].vertices[v][axis]));
             }
         }
         EXPECT_LE(largest, kAgreement) << "build " << other;

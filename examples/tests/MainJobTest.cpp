@@ -15,8 +15,8 @@ struct Outcome {
 };
 
 Outcome runMainJob(const std::string& arguments) {
-    const std::string command = std::string(MAIN_JOB_PROGRAM) + " --engine-dir " + FIELDCORE_LIBRARY_DIR + " " +
-                                arguments + " 2>&1";
+    const std::string command =
+        std::string(MAIN_JOB_PROGRAM) + " --engine-dir " + FIELDCORE_LIBRARY_DIR + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     Outcome outcome{-1, {}};
     if (pipe == nullptr) {
@@ -34,8 +34,9 @@ Outcome runMainJob(const std::string& arguments) {
 class MainJobProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        directory = std::filesystem::path(::testing::TempDir()) /
-                    ("main_job_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        directory =
+            std::filesystem::path(::testing::TempDir()) /
+            ("main_job_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(directory);
         stl = directory / "part.stl";
         std::filesystem::remove(stl);
@@ -75,13 +76,15 @@ TEST_F(MainJobProgram, AMalformedToolpathNamesTheLineAndWritesNothing) {
     std::ofstream(toolpath) << "run 2 1 0\n0 0 0 0 0 1\n5 0 0 0 1\n";
     const Outcome outcome = runMainJob("--toolpath " + toolpath.string() + " --output " + stl.string());
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.output.find("main_job: error: toolpath line 3: expected 6 numbers, found 5"), std::string::npos)
+    EXPECT_NE(outcome.output.find("main_job: error: toolpath line 3: expected 6 numbers, found 5"),
+              std::string::npos)
         << outcome.output;
     EXPECT_FALSE(std::filesystem::exists(stl));
 }
 
 TEST_F(MainJobProgram, BadOptionsGiveTheUsage) {
-    for (const char* arguments : {"--cell-size 0", "--bands 2.5", "--engine AVX512", "--colour red", "--output"}) {
+    for (const char* arguments :
+         {"--cell-size 0", "--bands 2.5", "--engine AVX512", "--colour red", "--output"}) {
         const Outcome outcome = runMainJob(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find("usage: main_job"), std::string::npos) << outcome.output;

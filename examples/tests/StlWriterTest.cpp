@@ -32,8 +32,8 @@ TEST(StlWriter, WritesHeaderCountNormalsCornersAndAttributes) {
     ASSERT_EQ(bytes.size(), 80u + 4u + 3u * 50u);
     EXPECT_EQ(at<std::uint32_t>(bytes, 80), 3u);
     const std::size_t first = 84;
-    EXPECT_EQ(at<float>(bytes, first + 8), 1.0f); // normal +z
-    EXPECT_EQ(at<float>(bytes, first + 12 + 12), 2.0f); // second corner x
+    EXPECT_EQ(at<float>(bytes, first + 8), 1.0f);           // normal +z
+    EXPECT_EQ(at<float>(bytes, first + 12 + 12), 2.0f);     // second corner x
     EXPECT_EQ(at<float>(bytes, first + 12 + 24 + 4), 3.0f); // third corner y
     EXPECT_EQ(at<std::uint16_t>(bytes, first + 48), 0u);
     EXPECT_EQ(at<float>(bytes, first + 50 + 4), 1.0f); // normal +y

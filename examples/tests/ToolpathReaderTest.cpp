@@ -67,7 +67,9 @@ TEST(ToolpathReader, MalformedLinesNameTheLineAndTheFault) {
         {"run 1 -1 0\n", "toolpath line 1: bead width and height must be positive"},
         {"\n\nmark 3\n", "toolpath line 3: expected nothing after 'mark', found '3'"},
         {"Run 1 1 0\n", "toolpath line 1: expected 'run', 'mark' or 6 numbers, found 'Run'"},
-        {"run 1 1 0\n0 0 0 0 0 1\n\x01\x02\n", "toolpath line 3: expected 'run', 'mark' or 6 numbers, found '?" "?'"},
+        {"run 1 1 0\n0 0 0 0 0 1\n\x01\x02\n",
+         "toolpath line 3: expected 'run', 'mark' or 6 numbers, found '?"
+         "?'"},
         {"run 1 1 0\nabcdefghijklmnopqrstuvwxyz 0\n",
          "toolpath line 2: expected 'run', 'mark' or 6 numbers, found 'abcdefghijklmnopqrstuvwx...'"},
     };

@@ -15,7 +15,9 @@ constexpr std::size_t kPointNumbers = 6;
 constexpr std::size_t kRunNumbers = 3;
 constexpr std::size_t kMaxQuotedChars = 24; // of a bad token quoted in a message
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::vector<std::string_view> tokensOf(std::string_view line) {
     std::vector<std::string_view> tokens;

@@ -6,8 +6,7 @@
 
 namespace gte {
 
-template <int NumRows, int NumCols, typename Real>
-class Matrix {
+template <int NumRows, int NumCols, typename Real> class Matrix {
     static_assert(NumRows > 0 && NumCols > 0, "a matrix has at least one row and one column");
 
 public:

@@ -15,19 +15,16 @@ struct ChainManagerState {
     std::vector<HostTest::ChainManagerCall> calls;
 };
 
-ChainManagerState& TheState()
-{
+ChainManagerState& TheState() {
     static ChainManagerState state;
     return state;
 }
 
-bool TypeMatches(const CHAIN* chain, short chainType)
-{
+bool TypeMatches(const CHAIN* chain, short chainType) {
     return chainType == ALL_CHAIN_TYPES || chain->type == chainType;
 }
 
-std::u16string RequestText(const chain_manager_info& request)
-{
+std::u16string RequestText(const chain_manager_info& request) {
     std::u16string text;
     for (char16_t c : request.text) {
         if (c == u'\0')
@@ -37,8 +34,7 @@ std::u16string RequestText(const chain_manager_info& request)
     return text;
 }
 
-void AddChains(long opId, CHAIN* chains, short chainType)
-{
+void AddChains(long opId, CHAIN* chains, short chainType) {
     CHAIN*& head = TheState().opChains[opId];
     CHAIN* tail = head;
     while (tail && tail->next)
@@ -58,8 +54,7 @@ void AddChains(long opId, CHAIN* chains, short chainType)
     }
 }
 
-void RemoveChains(long opId, short chainType)
-{
+void RemoveChains(long opId, short chainType) {
     CHAIN*& head = TheState().opChains[opId];
     for (CHAIN* chain = head; chain;) {
         CHAIN* next = chain->next;
@@ -76,8 +71,7 @@ void RemoveChains(long opId, short chainType)
     }
 }
 
-CHAIN* CopyChains(long opId, short chainType)
-{
+CHAIN* CopyChains(long opId, short chainType) {
     CHAIN* head = nullptr;
     CHAIN* tail = nullptr;
     for (const CHAIN* chain = TheState().opChains[opId]; chain; chain = chain->next) {
@@ -99,8 +93,7 @@ CHAIN* CopyChains(long opId, short chainType)
 
 } // namespace
 
-void chain_manager(chain_manager_info& request, short chainType, bool& ok)
-{
+void chain_manager(chain_manager_info& request, short chainType, bool& ok) {
     auto& state = TheState();
     state.calls.push_back({request.op_idn, request.mode, chainType, RequestText(request)});
     ok = false;
@@ -134,27 +127,23 @@ void chain_manager(chain_manager_info& request, short chainType, bool& ok)
     ok = true;
 }
 
-void host::detail::ResetChainManager()
-{
+void host::detail::ResetChainManager() {
     auto& state = TheState();
-    state.opChains.clear();  // the chains themselves are freed with all other live chains
+    state.opChains.clear(); // the chains themselves are freed with all other live chains
     state.sessions.clear();
     state.calls.clear();
 }
 
-void HostTest::ScriptChainManagerSessions(std::vector<ChainManagerSession> sessions)
-{
+void HostTest::ScriptChainManagerSessions(std::vector<ChainManagerSession> sessions) {
     auto& state = TheState();
     state.sessions.assign(std::make_move_iterator(sessions.begin()), std::make_move_iterator(sessions.end()));
 }
 
-std::vector<HostTest::ChainManagerCall> HostTest::ChainManagerCalls()
-{
+std::vector<HostTest::ChainManagerCall> HostTest::ChainManagerCalls() {
     return TheState().calls;
 }
 
-std::vector<HostTest::OperationChain> HostTest::OperationChains(long opId)
-{
+std::vector<HostTest::OperationChain> HostTest::OperationChains(long opId) {
     std::vector<OperationChain> chains;
     const auto it = TheState().opChains.find(opId);
     if (it == TheState().opChains.end())

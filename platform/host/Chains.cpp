@@ -15,14 +15,12 @@ struct ChainRegistry {
     std::vector<HostTest::RecordedChain> recorded;
 };
 
-ChainRegistry& TheRegistry()
-{
+ChainRegistry& TheRegistry() {
     static ChainRegistry registry;
     return registry;
 }
 
-void Link(CHAIN* chain, CHAIN_ENT* entry, CHAIN_ENT* position, bool after)
-{
+void Link(CHAIN* chain, CHAIN_ENT* entry, CHAIN_ENT* position, bool after) {
     if (!chain->start) {
         chain->start = chain->end = entry;
     } else if (after) {
@@ -47,8 +45,7 @@ void Link(CHAIN* chain, CHAIN_ENT* entry, CHAIN_ENT* position, bool after)
     ++chain->num_curves;
 }
 
-bool BelongsTo(const CHAIN* chain, const CHAIN_ENT* entry)
-{
+bool BelongsTo(const CHAIN* chain, const CHAIN_ENT* entry) {
     for (const CHAIN_ENT* e = chain->start; e; e = e->next) {
         if (e == entry)
             return true;
@@ -56,8 +53,7 @@ bool BelongsTo(const CHAIN* chain, const CHAIN_ENT* entry)
     return false;
 }
 
-void FreeOne(CHAIN* chain)
-{
+void FreeOne(CHAIN* chain) {
     for (CHAIN_ENT* entry = chain->start; entry;) {
         CHAIN_ENT* next = entry->next;
         delete entry;
@@ -68,8 +64,7 @@ void FreeOne(CHAIN* chain)
 }
 
 // The end of the entry's entity at which the chain leaves it (atEnd) or enters it.
-bool EntryPoint(const CHAIN_ENT* entry, bool atEnd, p_3d& point)
-{
+bool EntryPoint(const CHAIN_ENT* entry, bool atEnd, p_3d& point) {
     if (!host::detail::IsLiveNode(entry->e_ptr))
         return false;
     p_3d start{};
@@ -83,39 +78,33 @@ bool EntryPoint(const CHAIN_ENT* entry, bool atEnd, p_3d& point)
 
 } // namespace
 
-void host::detail::TrackChain(CHAIN* chain)
-{
+void host::detail::TrackChain(CHAIN* chain) {
     TheRegistry().live.insert(chain);
 }
 
-bool host::detail::IsLiveChain(const CHAIN* chain)
-{
+bool host::detail::IsLiveChain(const CHAIN* chain) {
     return chain && TheRegistry().live.count(chain) != 0;
 }
 
-std::size_t host::detail::LiveChainCount()
-{
+std::size_t host::detail::LiveChainCount() {
     return TheRegistry().live.size();
 }
 
-CHAIN* host::detail::NewChain(short type)
-{
+CHAIN* host::detail::NewChain(short type) {
     auto* chain = new CHAIN{};
     chain->type = type;
     TrackChain(chain);
     return chain;
 }
 
-void host::detail::AppendEntry(CHAIN* chain, DB_LIST_ENT* node, short rev)
-{
+void host::detail::AppendEntry(CHAIN* chain, DB_LIST_ENT* node, short rev) {
     auto* entry = new CHAIN_ENT{};
     entry->e_ptr = node;
     entry->rev = rev;
     Link(chain, entry, nullptr, true);
 }
 
-void host::detail::ResetChains()
-{
+void host::detail::ResetChains() {
     auto& registry = TheRegistry();
     for (const CHAIN* chain : std::vector<const CHAIN*>(registry.live.begin(), registry.live.end()))
         FreeOne(const_cast<CHAIN*>(chain));
@@ -123,8 +112,8 @@ void host::detail::ResetChains()
     registry.recorded.clear();
 }
 
-int RecordBoundaries_Add_Chain(const char* sourceFile, const char* function, int line, CHAIN** chain, bool open)
-{
+int RecordBoundaries_Add_Chain(const char* sourceFile, const char* function, int line, CHAIN** chain,
+                               bool open) {
     if (!chain || host::detail::ShouldFail(HostTest::HostCall::RecordBoundariesAddChain))
         return 1;
     *chain = host::detail::NewChain(0);
@@ -133,8 +122,8 @@ int RecordBoundaries_Add_Chain(const char* sourceFile, const char* function, int
     return 0;
 }
 
-int add_curve_to_chain(const ent& record, int direction, bool after, int, CHAIN* chain, CHAIN_ENT** position, int)
-{
+int add_curve_to_chain(const ent& record, int direction, bool after, int, CHAIN* chain, CHAIN_ENT** position,
+                       int) {
     if (host::detail::ShouldFail(HostTest::HostCall::AddCurveToChain))
         return 1;
     if (!host::detail::IsLiveChain(chain) || !host::detail::IsLiveNode(record.eptr) ||
@@ -152,21 +141,18 @@ int add_curve_to_chain(const ent& record, int direction, bool after, int, CHAIN*
     return 0;
 }
 
-CHAIN_ENT* last_chain_curve(CHAIN* chain)
-{
+CHAIN_ENT* last_chain_curve(CHAIN* chain) {
     return host::detail::IsLiveChain(chain) ? chain->end : nullptr;
 }
 
-int chain_endpoint(CHAIN* chain, int end, p_3d& point)
-{
+int chain_endpoint(CHAIN* chain, int end, p_3d& point) {
     if (!host::detail::IsLiveChain(chain) || !chain->start)
         return 1;
     const bool atEnd = end == 1;
     return EntryPoint(atEnd ? chain->end : chain->start, atEnd, point) ? 0 : 1;
 }
 
-void set_chain_closed(CHAIN* chain, double tolerance)
-{
+void set_chain_closed(CHAIN* chain, double tolerance) {
     p_3d first{};
     p_3d last{};
     if (chain_endpoint(chain, 0, first) != 0 || chain_endpoint(chain, 1, last) != 0)
@@ -175,8 +161,7 @@ void set_chain_closed(CHAIN* chain, double tolerance)
     chain->flags = distance < tolerance ? CHAIN_CLOSED : CHAIN_OPEN;
 }
 
-void reverse_chain(CHAIN* chain)
-{
+void reverse_chain(CHAIN* chain) {
     if (!host::detail::IsLiveChain(chain))
         return;
     for (CHAIN_ENT* entry = chain->start; entry;) {
@@ -188,8 +173,7 @@ void reverse_chain(CHAIN* chain)
     std::swap(chain->start, chain->end);
 }
 
-void free_chain(CHAIN** chain)
-{
+void free_chain(CHAIN** chain) {
     if (!chain)
         return;
     if (host::detail::IsLiveChain(*chain))
@@ -197,8 +181,7 @@ void free_chain(CHAIN** chain)
     *chain = nullptr;
 }
 
-void free_chains(CHAIN** chains)
-{
+void free_chains(CHAIN** chains) {
     if (!chains)
         return;
     for (CHAIN* chain = *chains; host::detail::IsLiveChain(chain);) {
@@ -209,18 +192,15 @@ void free_chains(CHAIN** chains)
     *chains = nullptr;
 }
 
-std::vector<HostTest::RecordedChain> HostTest::RecordedChains()
-{
+std::vector<HostTest::RecordedChain> HostTest::RecordedChains() {
     return TheRegistry().recorded;
 }
 
-std::size_t HostTest::LiveChainCount()
-{
+std::size_t HostTest::LiveChainCount() {
     return host::detail::LiveChainCount();
 }
 
-std::vector<HostTest::ChainEntry> HostTest::ChainEntries(const CHAIN* chain)
-{
+std::vector<HostTest::ChainEntry> HostTest::ChainEntries(const CHAIN* chain) {
     std::vector<ChainEntry> entries;
     if (!host::detail::IsLiveChain(chain))
         return entries;

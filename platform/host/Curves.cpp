@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-bool curve_endpoints(const ent& record, p_3d& start, p_3d& end)
-{
+bool curve_endpoints(const ent& record, p_3d& start, p_3d& end) {
     switch (record.type) {
     case P_ID:
         start = end = record.u.pt.pt;

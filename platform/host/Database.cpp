@@ -28,19 +28,16 @@ struct Database {
     std::int32_t nextId = 1;
 };
 
-Database& TheDatabase()
-{
+Database& TheDatabase() {
     static Database database;
     return database;
 }
 
-bool IsKnown(const DB_LIST_ENT* node)
-{
+bool IsKnown(const DB_LIST_ENT* node) {
     return node && TheDatabase().known.count(node) != 0;
 }
 
-void Unlink(DB_LIST_ENT* node)
-{
+void Unlink(DB_LIST_ENT* node) {
     if (node->prev)
         node->prev->next = node->next;
     else
@@ -53,15 +50,13 @@ void Unlink(DB_LIST_ENT* node)
     node->prev = nullptr;
 }
 
-bool TypeMatches(std::int32_t type, long typeMask)
-{
+bool TypeMatches(std::int32_t type, long typeMask) {
     return (static_cast<long>(type) & typeMask) != 0;
 }
 
 } // namespace
 
-DB_LIST_ENT* host::detail::InsertEntity(ent& record)
-{
+DB_LIST_ENT* host::detail::InsertEntity(ent& record) {
     auto& database = TheDatabase();
     auto stored = std::make_unique<StoredNode>();
     DB_LIST_ENT* node = &stored->node;
@@ -81,9 +76,8 @@ DB_LIST_ENT* host::detail::InsertEntity(ent& record)
     return node;
 }
 
-void store_ent(ent& record, DB_LIST_ENT** node, short, unsigned char color, int level, const attributes& attrib,
-               bool& ok, bool)
-{
+void store_ent(ent& record, DB_LIST_ENT** node, short, unsigned char color, int level,
+               const attributes& attrib, bool& ok, bool) {
     ok = false;
     if (host::detail::ShouldFail(HostTest::HostCall::StoreEnt))
         return;
@@ -97,8 +91,7 @@ void store_ent(ent& record, DB_LIST_ENT** node, short, unsigned char color, int 
 }
 
 void get_raw_ent(bool selectedOnly, DB_LIST_ENT** cursor, DB_LIST_ENT** found, ent& out, short bit,
-                 long typeMask, bool& ok)
-{
+                 long typeMask, bool& ok) {
     ok = false;
     DB_LIST_ENT* node = cursor && host::detail::IsLiveNode(*cursor) ? *cursor : nullptr;
     for (; node; node = node->next) {
@@ -116,24 +109,21 @@ void get_raw_ent(bool selectedOnly, DB_LIST_ENT** cursor, DB_LIST_ENT** found, e
     ok = true;
 }
 
-int get_ent_from_eptr(DB_LIST_ENT* node, ent& out)
-{
+int get_ent_from_eptr(DB_LIST_ENT* node, ent& out) {
     if (!host::detail::IsLiveNode(node))
         return 1;
     out = *node->eptr;
     return 0;
 }
 
-int rewrite_ent(ent& record, int)
-{
+int rewrite_ent(ent& record, int) {
     if (!host::detail::IsLiveNode(record.eptr) || record.eptr->eptr->id != record.id)
         return 1;
     *record.eptr->eptr = record;
     return 0;
 }
 
-int delete_ent(DB_LIST_ENT* node, bool, bool blank, bool, bool* done, bool)
-{
+int delete_ent(DB_LIST_ENT* node, bool, bool blank, bool, bool* done, bool) {
     if (done)
         *done = false;
     if (!host::detail::IsLiveNode(node))
@@ -151,18 +141,15 @@ int delete_ent(DB_LIST_ENT* node, bool, bool blank, bool, bool* done, bool)
     return 0;
 }
 
-bool host::detail::IsLiveNode(const DB_LIST_ENT* node)
-{
+bool host::detail::IsLiveNode(const DB_LIST_ENT* node) {
     return IsKnown(node) && (node->state & kNodeDeleted) == 0;
 }
 
-std::size_t host::detail::DeletedNodeCount()
-{
+std::size_t host::detail::DeletedNodeCount() {
     return TheDatabase().deleted;
 }
 
-void host::detail::ResetDatabase()
-{
+void host::detail::ResetDatabase() {
     auto& database = TheDatabase();
     database.nodes.clear();
     database.known.clear();
@@ -172,15 +159,13 @@ void host::detail::ResetDatabase()
     db_end = nullptr;
 }
 
-std::vector<ent> HostTest::DatabaseEntities()
-{
+std::vector<ent> HostTest::DatabaseEntities() {
     std::vector<ent> entities;
     for (const DB_LIST_ENT* node = db_start; node; node = node->next)
         entities.push_back(*node->eptr);
     return entities;
 }
 
-std::size_t HostTest::DeletedEntityCount()
-{
+std::size_t HostTest::DeletedEntityCount() {
     return host::detail::DeletedNodeCount();
 }

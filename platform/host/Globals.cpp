@@ -32,27 +32,23 @@ double constr_depth = 0.0;
 operation cur_op{};
 TpOpMgr TpMainOpMgr;
 
-bool IsMetric()
-{
+bool IsMetric() {
     return metricPart;
 }
 
 void repaint_graphics() {}
 
-void HostTest::SetTolerances(double tolerance, double ncTolerance, double curveChordDeviation)
-{
+void HostTest::SetTolerances(double tolerance, double ncTolerance, double curveChordDeviation) {
     tol = tolerance;
     nc_tol = ncTolerance;
     curve_chord_dev = curveChordDeviation;
 }
 
-void HostTest::SetMetric(bool metric)
-{
+void HostTest::SetMetric(bool metric) {
     metricPart = metric;
 }
 
-void host::detail::ResetGlobals()
-{
+void host::detail::ResetGlobals() {
     HostTest::SetTolerances(kDefaultTol, kDefaultNcTol, kDefaultCurveChordDev);
     metricPart = false;
     main_level = kDefaultLevel;

@@ -10,23 +10,20 @@ namespace {
 constexpr std::size_t kCallKinds = 4;
 
 struct Fault {
-    int successesBefore = -1;  // -1: no failure scripted
+    int successesBefore = -1; // -1: no failure scripted
     int count = 0;
 };
 
-std::array<Fault, kCallKinds>& Faults()
-{
+std::array<Fault, kCallKinds>& Faults() {
     static std::array<Fault, kCallKinds> faults;
     return faults;
 }
 
-Fault& FaultOf(HostTest::HostCall call)
-{
+Fault& FaultOf(HostTest::HostCall call) {
     return Faults()[static_cast<std::size_t>(call)];
 }
 
-DB_LIST_ENT* NodeOfId(long id)
-{
+DB_LIST_ENT* NodeOfId(long id) {
     for (DB_LIST_ENT* node = db_start; node; node = node->next) {
         if (node->eptr->id == id)
             return node;
@@ -36,8 +33,7 @@ DB_LIST_ENT* NodeOfId(long id)
 
 } // namespace
 
-bool host::detail::ShouldFail(HostTest::HostCall call)
-{
+bool host::detail::ShouldFail(HostTest::HostCall call) {
     Fault& fault = FaultOf(call);
     ++fault.count;
     if (fault.successesBefore < 0)
@@ -47,23 +43,19 @@ bool host::detail::ShouldFail(HostTest::HostCall call)
     return true;
 }
 
-void host::detail::ResetFaults()
-{
+void host::detail::ResetFaults() {
     Faults() = {};
 }
 
-void HostTest::FailCall(HostCall call, int successesBefore)
-{
+void HostTest::FailCall(HostCall call, int successesBefore) {
     FaultOf(call).successesBefore = successesBefore < 0 ? 0 : successesBefore;
 }
 
-int HostTest::CallCount(HostCall call)
-{
+int HostTest::CallCount(HostCall call) {
     return FaultOf(call).count;
 }
 
-CHAIN* HostTest::MakeChain(const std::vector<ChainEntry>& entries, short type)
-{
+CHAIN* HostTest::MakeChain(const std::vector<ChainEntry>& entries, short type) {
     CHAIN* chain = host::detail::NewChain(type);
     chain->flags = CHAIN_OPEN;
     for (const auto& entry : entries) {
@@ -73,8 +65,7 @@ CHAIN* HostTest::MakeChain(const std::vector<ChainEntry>& entries, short type)
     return chain;
 }
 
-void HostTest::Reset()
-{
+void HostTest::Reset() {
     WinTest::Reset();
     MfcTest::Reset();
     host::detail::ResetFaults();

@@ -4,28 +4,25 @@
 #include "HostState.h"
 
 #include "mfc/CWnd.h"
-#include "win/Window.h"
 #include "win/WinTestControl.h"
+#include "win/Window.h"
 
 #include <memory>
 
 namespace {
 
-std::unique_ptr<CWnd>& MainFrame()
-{
+std::unique_ptr<CWnd>& MainFrame() {
     static std::unique_ptr<CWnd> frame;
     return frame;
 }
 
 } // namespace
 
-CWnd* get_MainFrame()
-{
+CWnd* get_MainFrame() {
     return MainFrame().get();
 }
 
-void HostTest::SetMainFramePresent(bool present)
-{
+void HostTest::SetMainFramePresent(bool present) {
     auto& frame = MainFrame();
     if (frame) {
         DestroyWindow(frame->Detach());
@@ -37,7 +34,6 @@ void HostTest::SetMainFramePresent(bool present)
     }
 }
 
-void host::detail::ResetMainFrame()
-{
+void host::detail::ResetMainFrame() {
     HostTest::SetMainFramePresent(true);
 }

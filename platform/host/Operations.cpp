@@ -7,26 +7,23 @@
 
 namespace Host::Tool {
 
-TpPartOpList::Entry* TpPartOpList::Find(long id)
-{
-    const auto it = std::find_if(m_ops.begin(), m_ops.end(), [id](const Entry& e) { return e.op->op_idn == id; });
+TpPartOpList::Entry* TpPartOpList::Find(long id) {
+    const auto it =
+        std::find_if(m_ops.begin(), m_ops.end(), [id](const Entry& e) { return e.op->op_idn == id; });
     return it == m_ops.end() ? nullptr : &*it;
 }
 
-operation* TpPartOpList::OpByID(long id)
-{
+operation* TpPartOpList::OpByID(long id) {
     Entry* entry = Find(id);
     return entry ? entry->op.get() : nullptr;
 }
 
-bool TpPartOpList::DatabaseRetrieve(long id, ent& record, bool, bool)
-{
+bool TpPartOpList::DatabaseRetrieve(long id, ent& record, bool, bool) {
     const Entry* entry = Find(id);
     return entry && get_ent_from_eptr(entry->node, record) == 0;
 }
 
-bool TpPartOpList::UpdateListAndDB(ent& record, bool, bool)
-{
+bool TpPartOpList::UpdateListAndDB(ent& record, bool, bool) {
     Entry* entry = Find(record.u.op.op_idn);
     if (!entry || record.eptr != entry->node || rewrite_ent(record, 0) != 0)
         return false;
@@ -34,8 +31,7 @@ bool TpPartOpList::UpdateListAndDB(ent& record, bool, bool)
     return true;
 }
 
-long TpPartOpList::Add(const operation& op)
-{
+long TpPartOpList::Add(const operation& op) {
     long id = op.op_idn;
     if (id == 0 || Find(id)) {
         id = 1;
@@ -51,8 +47,7 @@ long TpPartOpList::Add(const operation& op)
     return id;
 }
 
-void TpPartOpList::Clear()
-{
+void TpPartOpList::Clear() {
     m_ops.clear();
 }
 

@@ -21,11 +21,12 @@ const StandardView kStandardViews[] = {
     {L"Right", {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}}},
     {L"Left", {{{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}}}},
     {L"Isometric",
-     {{{kHalfRoot2, kHalfRoot2, 0}, {-1 / kRoot6, 1 / kRoot6, 2 / kRoot6}, {1 / kRoot3, -1 / kRoot3, 1 / kRoot3}}}},
+     {{{kHalfRoot2, kHalfRoot2, 0},
+       {-1 / kRoot6, 1 / kRoot6, 2 / kRoot6},
+       {1 / kRoot3, -1 / kRoot3, 1 / kRoot3}}}},
 };
 
-bool AxesEqual(const PlaneBase& plane, const Matrix33& matrix)
-{
+bool AxesEqual(const PlaneBase& plane, const Matrix33& matrix) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             if (std::fabs(plane[i][j] - matrix(i, j)) > kMatrixMatch)
@@ -35,8 +36,7 @@ bool AxesEqual(const PlaneBase& plane, const Matrix33& matrix)
     return true;
 }
 
-bool ValidType(int type)
-{
+bool ValidType(int type) {
     return type >= PLANE_CONSTRUCTION && type <= PLANE_WCS;
 }
 
@@ -44,13 +44,11 @@ bool ValidType(int type)
 
 Matrix33::Matrix33(const matrix_33& m) : m_m(m) {}
 
-short PlaneBase::GetViewNo(const HostPlanes&) const
-{
+short PlaneBase::GetViewNo(const HostPlanes&) const {
     return m_viewNo;
 }
 
-Matrix33 PlaneBase::GetMatrix33() const
-{
+Matrix33 PlaneBase::GetMatrix33() const {
     Matrix33 matrix;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
@@ -59,16 +57,14 @@ Matrix33 PlaneBase::GetMatrix33() const
     return matrix;
 }
 
-void PlaneBase::SetMatrix33(const Matrix33& matrix)
-{
+void PlaneBase::SetMatrix33(const Matrix33& matrix) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             m_axes[i][j] = matrix(i, j);
     }
 }
 
-bool Plane::MatrixAndOriginAreEqual(const Matrix33& matrix, const PlanePoint& origin, bool) const
-{
+bool Plane::MatrixAndOriginAreEqual(const Matrix33& matrix, const PlanePoint& origin, bool) const {
     const P3D& own = m_origin.Point();
     const P3D& other = origin.Point();
     for (int i = 0; i < 3; ++i) {
@@ -78,13 +74,11 @@ bool Plane::MatrixAndOriginAreEqual(const Matrix33& matrix, const PlanePoint& or
     return AxesEqual(*this, matrix);
 }
 
-HostPlanes::HostPlanes()
-{
+HostPlanes::HostPlanes() {
     Reset();
 }
 
-void HostPlanes::Reset()
-{
+void HostPlanes::Reset() {
     m_planes.clear();
     m_nextId = 1;
     m_nextView = 1;
@@ -98,8 +92,7 @@ void HostPlanes::Reset()
         id = 1;
 }
 
-const Plane* HostPlanes::FindById(long id) const
-{
+const Plane* HostPlanes::FindById(long id) const {
     for (const auto& plane : m_planes) {
         if (plane->m_id == id)
             return plane.get();
@@ -107,13 +100,11 @@ const Plane* HostPlanes::FindById(long id) const
     return nullptr;
 }
 
-const PlaneBase* HostPlanes::GetPlanePtrByID(PlaneID id) const
-{
+const PlaneBase* HostPlanes::GetPlanePtrByID(PlaneID id) const {
     return FindById(id);
 }
 
-const PlaneBase* HostPlanes::FindView(const Matrix33& matrix) const
-{
+const PlaneBase* HostPlanes::FindView(const Matrix33& matrix) const {
     for (const auto& plane : m_planes) {
         if (AxesEqual(*plane, matrix))
             return plane.get();
@@ -121,8 +112,7 @@ const PlaneBase* HostPlanes::FindView(const Matrix33& matrix) const
     return nullptr;
 }
 
-PlaneID HostPlanes::GetIDbyName(const CString& name) const
-{
+PlaneID HostPlanes::GetIDbyName(const CString& name) const {
     for (const auto& plane : m_planes) {
         if (plane->GetName() == name)
             return plane->m_id;
@@ -130,8 +120,7 @@ PlaneID HostPlanes::GetIDbyName(const CString& name) const
     return 0;
 }
 
-Plane HostPlanes::Add(const Plane& plane, bool activate)
-{
+Plane HostPlanes::Add(const Plane& plane, bool activate) {
     auto added = std::make_unique<Plane>(plane);
     added->m_id = static_cast<std::int32_t>(m_nextId++);
     added->m_viewNo = m_nextView++;
@@ -141,27 +130,23 @@ Plane HostPlanes::Add(const Plane& plane, bool activate)
     return *m_planes.back();
 }
 
-Plane HostPlanes::GetActivePlane(int type, bool) const
-{
+Plane HostPlanes::GetActivePlane(int type, bool) const {
     const Plane* plane = FindById(m_activeIds[ValidType(type) ? type : PLANE_CONSTRUCTION]);
     return plane ? *plane : Plane();
 }
 
-short HostPlanes::GetActiveViewNo(int type) const
-{
+short HostPlanes::GetActiveViewNo(int type) const {
     return GetActivePlane(type, false).GetViewNo(*this);
 }
 
-bool HostPlanes::SetActivePlane(int type, PlaneID id)
-{
+bool HostPlanes::SetActivePlane(int type, PlaneID id) {
     if (!ValidType(type) || !FindById(id))
         return false;
     m_activeIds[type] = id;
     return true;
 }
 
-bool HostPlanes::ViewMatrix(short view, matrix_33& matrix) const
-{
+bool HostPlanes::ViewMatrix(short view, matrix_33& matrix) const {
     for (const auto& plane : m_planes) {
         if (plane->m_viewNo == view) {
             matrix = plane->GetMatrix33().Raw();
@@ -171,8 +156,7 @@ bool HostPlanes::ViewMatrix(short view, matrix_33& matrix) const
     return false;
 }
 
-HostPlanes& Host::Globals::Planes::GetPlanes()
-{
+HostPlanes& Host::Globals::Planes::GetPlanes() {
     static HostPlanes planes;
     return planes;
 }

@@ -14,17 +14,15 @@ struct PickState {
     bool promptShown = false;
 };
 
-PickState& TheState()
-{
+PickState& TheState() {
     static PickState state;
     return state;
 }
 
 } // namespace
 
-void SelectEnts(const wchar_t* prompt, long typeMask, bool& ok, HOST_PRESEL, HostGaf::UtArray<DB_LIST_ENT*>& picked,
-                bool)
-{
+void SelectEnts(const wchar_t* prompt, long typeMask, bool& ok, HOST_PRESEL,
+                HostGaf::UtArray<DB_LIST_ENT*>& picked, bool) {
     auto& state = TheState();
     state.prompts.emplace_back(prompt ? prompt : L"");
     state.promptShown = true;
@@ -44,27 +42,22 @@ void SelectEnts(const wchar_t* prompt, long typeMask, bool& ok, HOST_PRESEL, Hos
     ok = true;
 }
 
-void clearprompt()
-{
+void clearprompt() {
     TheState().promptShown = false;
 }
 
-void HostTest::ScriptPicks(std::vector<Pick> picks)
-{
+void HostTest::ScriptPicks(std::vector<Pick> picks) {
     TheState().script.assign(picks.begin(), picks.end());
 }
 
-std::vector<std::wstring> HostTest::PickPrompts()
-{
+std::vector<std::wstring> HostTest::PickPrompts() {
     return TheState().prompts;
 }
 
-bool HostTest::PromptShown()
-{
+bool HostTest::PromptShown() {
     return TheState().promptShown;
 }
 
-void host::detail::ResetPicks()
-{
+void host::detail::ResetPicks() {
     TheState() = PickState{};
 }

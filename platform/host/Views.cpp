@@ -4,8 +4,7 @@
 
 namespace {
 
-bool Rotate(const p_3d& in, ViewNo view, bool intoView, p_3d& out)
-{
+bool Rotate(const p_3d& in, ViewNo view, bool intoView, p_3d& out) {
     matrix_33 m;
     if (!get_view_matrix(view.num, m))
         return false;
@@ -19,8 +18,7 @@ bool Rotate(const p_3d& in, ViewNo view, bool intoView, p_3d& out)
     return true;
 }
 
-bool RotatePoint(const HostPoint& in, ViewNo view, bool intoView, HostPoint& out)
-{
+bool RotatePoint(const HostPoint& in, ViewNo view, bool intoView, HostPoint& out) {
     p_3d p = in;
     if (!Rotate(p, view, intoView, p))
         return false;
@@ -30,27 +28,22 @@ bool RotatePoint(const HostPoint& in, ViewNo view, bool intoView, HostPoint& out
 
 } // namespace
 
-bool get_view_matrix(short view, matrix_33& matrix)
-{
+bool get_view_matrix(short view, matrix_33& matrix) {
     return Host::Globals::Planes::GetPlanes().ViewMatrix(view, matrix);
 }
 
-bool world_to_view(const p_3d& in, ViewNo view, p_3d& out)
-{
+bool world_to_view(const p_3d& in, ViewNo view, p_3d& out) {
     return Rotate(in, view, true, out);
 }
 
-bool view_to_world(const p_3d& in, ViewNo view, p_3d& out)
-{
+bool view_to_world(const p_3d& in, ViewNo view, p_3d& out) {
     return Rotate(in, view, false, out);
 }
 
-bool world_to_view(const HostPoint& in, ViewNo view, HostPoint& out)
-{
+bool world_to_view(const HostPoint& in, ViewNo view, HostPoint& out) {
     return RotatePoint(in, view, true, out);
 }
 
-bool view_to_world(const HostPoint& in, ViewNo view, HostPoint& out)
-{
+bool view_to_world(const HostPoint& in, ViewNo view, HostPoint& out) {
     return RotatePoint(in, view, false, out);
 }

@@ -15,22 +15,19 @@ struct ExtensionModules {
     std::vector<AFX_EXTENSION_MODULE*> initialised;
 };
 
-ExtensionModules& TheModules()
-{
+ExtensionModules& TheModules() {
     // Never destroyed: modules call in while the process unloads them.
     static auto* modules = new ExtensionModules;
     return *modules;
 }
 
-void Terminate(AFX_EXTENSION_MODULE& state)
-{
+void Terminate(AFX_EXTENSION_MODULE& state) {
     state.bInitialized = FALSE;
 }
 
 } // namespace
 
-BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE module)
-{
+BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE module) {
     auto& modules = TheModules();
     std::lock_guard lock(modules.mutex);
     modules.events.push_back({MfcTest::ExtensionModuleEvent::Kind::Init, &state, module, false});
@@ -41,16 +38,17 @@ BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE module)
     state.bInitialized = TRUE;
     state.hModule = module;
     state.hResource = module;
-    if (std::find(modules.initialised.begin(), modules.initialised.end(), &state) == modules.initialised.end())
+    if (std::find(modules.initialised.begin(), modules.initialised.end(), &state) ==
+        modules.initialised.end())
         modules.initialised.push_back(&state);
     return TRUE;
 }
 
-void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all)
-{
+void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all) {
     auto& modules = TheModules();
     std::lock_guard lock(modules.mutex);
-    modules.events.push_back({MfcTest::ExtensionModuleEvent::Kind::Term, &state, state.hModule, all != FALSE});
+    modules.events.push_back(
+        {MfcTest::ExtensionModuleEvent::Kind::Term, &state, state.hModule, all != FALSE});
     if (all) {
         for (auto* record : modules.initialised)
             Terminate(*record);
@@ -63,22 +61,19 @@ void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all)
 
 namespace MfcTest {
 
-void FailNextExtensionModuleInit()
-{
+void FailNextExtensionModuleInit() {
     auto& modules = TheModules();
     std::lock_guard lock(modules.mutex);
     modules.failNextInit = true;
 }
 
-std::vector<ExtensionModuleEvent> ExtensionModuleEvents()
-{
+std::vector<ExtensionModuleEvent> ExtensionModuleEvents() {
     auto& modules = TheModules();
     std::lock_guard lock(modules.mutex);
     return modules.events;
 }
 
-std::vector<const AFX_EXTENSION_MODULE*> InitialisedExtensionModules()
-{
+std::vector<const AFX_EXTENSION_MODULE*> InitialisedExtensionModules() {
     auto& modules = TheModules();
     std::lock_guard lock(modules.mutex);
     return {modules.initialised.begin(), modules.initialised.end()};
@@ -86,8 +81,7 @@ std::vector<const AFX_EXTENSION_MODULE*> InitialisedExtensionModules()
 
 } // namespace MfcTest
 
-void mfc::detail::ResetExtensionModules()
-{
+void mfc::detail::ResetExtensionModules() {
     auto& modules = TheModules();
     std::lock_guard lock(modules.mutex);
     modules.failNextInit = false;

@@ -2,8 +2,7 @@
 
 #include "MfcState.h"
 
-void MfcTest::Reset()
-{
+void MfcTest::Reset() {
     mfc::detail::ResetModuleState();
     mfc::detail::ResetExtensionModules();
 }

@@ -5,41 +5,34 @@
 
 namespace {
 
-AFX_MODULE_STATE HostProgramState()
-{
+AFX_MODULE_STATE HostProgramState() {
     const HINSTANCE program = GetModuleHandleW(nullptr);
     return AFX_MODULE_STATE{program, program};
 }
 
-AFX_MODULE_STATE& ThreadState()
-{
+AFX_MODULE_STATE& ThreadState() {
     thread_local AFX_MODULE_STATE state = HostProgramState();
     return state;
 }
 
 } // namespace
 
-AFX_MODULE_STATE* AfxGetModuleState()
-{
+AFX_MODULE_STATE* AfxGetModuleState() {
     return &ThreadState();
 }
 
-HINSTANCE AfxGetResourceHandle()
-{
+HINSTANCE AfxGetResourceHandle() {
     return ThreadState().m_hCurrentResourceHandle;
 }
 
-void AfxSetResourceHandle(HINSTANCE resource)
-{
+void AfxSetResourceHandle(HINSTANCE resource) {
     ThreadState().m_hCurrentResourceHandle = resource;
 }
 
-HINSTANCE AfxGetInstanceHandle()
-{
+HINSTANCE AfxGetInstanceHandle() {
     return ThreadState().m_hCurrentInstanceHandle;
 }
 
-void mfc::detail::ResetModuleState()
-{
+void mfc::detail::ResetModuleState() {
     ThreadState() = HostProgramState();
 }

@@ -10,13 +10,11 @@ constexpr int kMaxResourceString = 4096;
 
 } // namespace
 
-BOOL CString::LoadStringW(UINT id)
-{
+BOOL CString::LoadStringW(UINT id) {
     return LoadStringW(AfxGetResourceHandle(), id);
 }
 
-BOOL CString::LoadStringW(HINSTANCE module, UINT id)
-{
+BOOL CString::LoadStringW(HINSTANCE module, UINT id) {
     std::vector<wchar_t> buffer(kMaxResourceString + 1);
     const int length = ::LoadStringW(module, id, buffer.data(), static_cast<int>(buffer.size()));
     m_text.assign(buffer.data(), static_cast<std::size_t>(length));

@@ -17,8 +17,8 @@ struct Nearest {
 
 // The nearest point of the lists' segments; `metric` maps a position into the space distances are taken in.
 template <typename Metric>
-Nearest NearestOnBoundaries(const std::vector<SurfacePointList>& lists, const VectorEnt& target, Metric metric)
-{
+Nearest NearestOnBoundaries(const std::vector<SurfacePointList>& lists, const VectorEnt& target,
+                            Metric metric) {
     Nearest best;
     const VectorEnt q = metric(target);
     for (const auto& list : lists) {
@@ -34,7 +34,8 @@ Nearest NearestOnBoundaries(const std::vector<SurfacePointList>& lists, const Ve
                 best.distance = distance;
                 best.point = a;
                 best.point.m_point = a.m_point + (b.m_point - a.m_point) * t;
-                best.point.m_uv = UVPoint(a.m_uv.u + (b.m_uv.u - a.m_uv.u) * t, a.m_uv.v + (b.m_uv.v - a.m_uv.v) * t);
+                best.point.m_uv =
+                    UVPoint(a.m_uv.u + (b.m_uv.u - a.m_uv.u) * t, a.m_uv.v + (b.m_uv.v - a.m_uv.v) * t);
             }
         }
     }
@@ -45,32 +46,28 @@ Nearest NearestOnBoundaries(const std::vector<SurfacePointList>& lists, const Ve
 
 ISurface::ISurface(double chordTolerance) : m_chordTolerance(chordTolerance) {}
 
-ISurface::ISurface(const ISurface* other)
-{
+ISurface::ISurface(const ISurface* other) {
     if (other)
         *this = *other;
 }
 
 ISurface::~ISurface() = default;
 
-SurfacePoint ISurface::MinPt(bool world) const
-{
+SurfacePoint ISurface::MinPt(bool world) const {
     const SurfacePoint* extremes = world ? m_worldMinPts : m_viewMinPts;
     SurfacePoint corner = extremes[0];
     corner.m_point = {extremes[0].m_point.x, extremes[1].m_point.y, extremes[2].m_point.z};
     return corner;
 }
 
-SurfacePoint ISurface::MaxPt(bool world) const
-{
+SurfacePoint ISurface::MaxPt(bool world) const {
     const SurfacePoint* extremes = world ? m_worldMaxPts : m_viewMaxPts;
     SurfacePoint corner = extremes[0];
     corner.m_point = {extremes[0].m_point.x, extremes[1].m_point.y, extremes[2].m_point.z};
     return corner;
 }
 
-bool ISurface::IsInWorldCoordinates() const
-{
+bool ISurface::IsInWorldCoordinates() const {
     const auto identity = gte::Matrix<3, 3, double>::Identity();
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -81,8 +78,7 @@ bool ISurface::IsInWorldCoordinates() const
     return true;
 }
 
-SurfacePoint ISurface::FindClosestCloudPointTo(const VectorEnt& point, bool world) const
-{
+SurfacePoint ISurface::FindClosestCloudPointTo(const VectorEnt& point, bool world) const {
     const SurfacePointList& cloud = GetPointCloud(world);
     SurfacePoint closest(const_cast<ISurface*>(this));
     double best = DBL_MAX;
@@ -96,10 +92,10 @@ SurfacePoint ISurface::FindClosestCloudPointTo(const VectorEnt& point, bool worl
     return closest;
 }
 
-bool ISurface::CalcClosestEdgePoint3D(const VectorEnt& point, EdgePointStatus, SurfacePoint& out, double& distance,
-                                      double edgeTolerance) const
-{
-    const Nearest nearest = NearestOnBoundaries(m_worldBoundaries, point, [](const VectorEnt& p) { return p; });
+bool ISurface::CalcClosestEdgePoint3D(const VectorEnt& point, EdgePointStatus, SurfacePoint& out,
+                                      double& distance, double edgeTolerance) const {
+    const Nearest nearest =
+        NearestOnBoundaries(m_worldBoundaries, point, [](const VectorEnt& p) { return p; });
     distance = nearest.distance;
     if (nearest.distance == DBL_MAX || nearest.distance > edgeTolerance)
         return false;
@@ -107,18 +103,16 @@ bool ISurface::CalcClosestEdgePoint3D(const VectorEnt& point, EdgePointStatus, S
     return true;
 }
 
-bool ISurface::CalcClosestEdgePoint2D(const VectorEnt& point, SurfacePoint& out, double edgeTolerance) const
-{
-    const Nearest nearest =
-        NearestOnBoundaries(m_viewBoundaries, point, [](const VectorEnt& p) { return VectorEnt(p.x, p.y, 0.0); });
+bool ISurface::CalcClosestEdgePoint2D(const VectorEnt& point, SurfacePoint& out, double edgeTolerance) const {
+    const Nearest nearest = NearestOnBoundaries(m_viewBoundaries, point,
+                                                [](const VectorEnt& p) { return VectorEnt(p.x, p.y, 0.0); });
     if (nearest.distance == DBL_MAX || nearest.distance > edgeTolerance)
         return false;
     out = nearest.point;
     return true;
 }
 
-void ISurface::InitParaBoundaryProfileList()
-{
+void ISurface::InitParaBoundaryProfileList() {
     m_paraBoundaryProfiles = ProfileList();
     for (const auto& list : m_worldBoundaries) {
         auto profile = std::make_shared<Profile>();
@@ -131,12 +125,10 @@ void ISurface::InitParaBoundaryProfileList()
     }
 }
 
-double ISurface::LimitU(double u) const
-{
+double ISurface::LimitU(double u) const {
     return std::clamp(u, std::min(MinU(), MaxU()), std::max(MinU(), MaxU()));
 }
 
-double ISurface::LimitV(double v) const
-{
+double ISurface::LimitV(double v) const {
     return std::clamp(v, std::min(MinV(), MaxV()), std::max(MinV(), MaxV()));
 }

@@ -30,9 +30,10 @@ public:
     virtual bool CalcNormal(double u, double v, VectorEnt& normal) const = 0;
     virtual void CalcBoundingBox() = 0;
     virtual void GetUVConstSurfaceEdges(std::vector<SurfacePointList>& edges) const = 0;
-    virtual ProjectionStatus CalcProjectedPoint(const VectorEnt& point, const UVPoint& startUV, bool useGivenUV,
-                                                bool closest, bool kernelFlag, bool useBaseSurf, double maxDistance,
-                                                double edgeTolerance, SurfacePoint& out) const = 0;
+    virtual ProjectionStatus CalcProjectedPoint(const VectorEnt& point, const UVPoint& startUV,
+                                                bool useGivenUV, bool closest, bool kernelFlag,
+                                                bool useBaseSurf, double maxDistance, double edgeTolerance,
+                                                SurfacePoint& out) const = 0;
 
     double MinU() const { return m_minUV.u; }
     double MaxU() const { return m_maxUV.u; }
@@ -51,8 +52,8 @@ public:
     SurfacePoint FindClosestCloudPointTo(const VectorEnt& point, bool world) const;
     // The nearest point of the world boundaries, on their segments in space, with its UV interpolated.
     // True when there is one within edgeTolerance; distance is set to its distance either way.
-    bool CalcClosestEdgePoint3D(const VectorEnt& point, EdgePointStatus status, SurfacePoint& out, double& distance,
-                                double edgeTolerance) const;
+    bool CalcClosestEdgePoint3D(const VectorEnt& point, EdgePointStatus status, SurfacePoint& out,
+                                double& distance, double edgeTolerance) const;
     // The same on the view boundaries, measured in x and y only.
     bool CalcClosestEdgePoint2D(const VectorEnt& point, SurfacePoint& out, double edgeTolerance) const;
     void UpdateViewMatrix(const gte::Matrix<3, 3, double>& matrix) { m_viewMatrix = matrix; }

@@ -23,13 +23,14 @@ public:
 
     virtual std::unique_ptr<ISurfaces> CopySurfaces() = 0;
     virtual std::unique_ptr<ISurfaces> CopySurfaces(const std::vector<std::uint64_t>& indices) = 0;
-    virtual ProjectionStatus CalcProjectedPoint(const VectorEnt& point, double maxDistance, double edgeTolerance,
-                                                SurfacePoint& out) const = 0;
-    virtual ProjectionStatus CalcProjectedPoint(const VectorEnt& point, double maxDistance, double edgeTolerance,
-                                                SurfacePoint& out, bool& useLast) = 0;
-    virtual ProjectionStatus CalcViewProjectedPoint(const VectorEnt& point, SurfacePoint& out, bool& useGivenUV) = 0;
-    virtual ProjectionStatus CalcClosestPoint(const VectorEnt& point, double maxDistance, double edgeTolerance,
-                                              SurfacePoint& out) const = 0;
+    virtual ProjectionStatus CalcProjectedPoint(const VectorEnt& point, double maxDistance,
+                                                double edgeTolerance, SurfacePoint& out) const = 0;
+    virtual ProjectionStatus CalcProjectedPoint(const VectorEnt& point, double maxDistance,
+                                                double edgeTolerance, SurfacePoint& out, bool& useLast) = 0;
+    virtual ProjectionStatus CalcViewProjectedPoint(const VectorEnt& point, SurfacePoint& out,
+                                                    bool& useGivenUV) = 0;
+    virtual ProjectionStatus CalcClosestPoint(const VectorEnt& point, double maxDistance,
+                                              double edgeTolerance, SurfacePoint& out) const = 0;
 
     std::uint64_t size() const { return m_surfaces.size(); }
     void push_back(std::shared_ptr<ISurface> surface) { m_surfaces.push_back(std::move(surface)); }

@@ -10,10 +10,10 @@ enum ProjectionStatus : int {
 
 // The four edges of a surface's parameter rectangle, by the parameter that walks along them.
 enum UVStart : int {
-    UVSTART_MIN_V = 0,  // u from MinU to MaxU at v = MinV
-    UVSTART_MAX_U = 1,  // v from MinV to MaxV at u = MaxU
-    UVSTART_MAX_V = 2,  // u from MaxU to MinU at v = MaxV
-    UVSTART_MIN_U = 3,  // v from MaxV to MinV at u = MinU
+    UVSTART_MIN_V = 0, // u from MinU to MaxU at v = MinV
+    UVSTART_MAX_U = 1, // v from MinV to MaxV at u = MaxU
+    UVSTART_MAX_V = 2, // u from MaxU to MinU at v = MaxV
+    UVSTART_MIN_U = 3, // v from MaxV to MinV at u = MinU
 };
 
 enum MinMax : int {

@@ -2,8 +2,7 @@
 
 #include "pelo/ISurface.h"
 
-SurfacePoint& SurfacePoint::operator=(const SurfacePoint& other)
-{
+SurfacePoint& SurfacePoint::operator=(const SurfacePoint& other) {
     // m_values is the one member that stays.
     m_point = other.m_point;
     m_surface = other.m_surface;
@@ -28,8 +27,7 @@ SurfacePoint& SurfacePoint::operator=(const SurfacePoint& other)
     return *this;
 }
 
-bool SurfacePoint::UpdateNormalFromSurface()
-{
+bool SurfacePoint::UpdateNormalFromSurface() {
     if (!m_surface)
         return false;
     VectorEnt normal;

@@ -2,14 +2,12 @@
 
 #include <cfloat>
 
-void SurfacePointList::SetPointListInPoints()
-{
+void SurfacePointList::SetPointListInPoints() {
     for (auto& point : m_points)
         point.m_pointList = this;
 }
 
-void SurfacePointList::FindMinMaxPts()
-{
+void SurfacePointList::FindMinMaxPts() {
     for (int axis = 0; axis < 3; ++axis) {
         m_minPts[axis] = SurfacePoint(m_surface);
         m_maxPts[axis] = SurfacePoint(m_surface);

@@ -1,6 +1,6 @@
 // Debug output is kept, one entry per call, for the tests to read.
-#include "win/Windows.h"
 #include "win/WinTestControl.h"
+#include "win/Windows.h"
 
 #include "WinState.h"
 
@@ -13,8 +13,7 @@ struct DebugLog {
     std::vector<std::wstring> lines;
 };
 
-DebugLog& TheLog()
-{
+DebugLog& TheLog() {
     // Never destroyed: modules call in while the process unloads them.
     static auto* log = new DebugLog;
     return *log;
@@ -22,22 +21,19 @@ DebugLog& TheLog()
 
 } // namespace
 
-void OutputDebugStringW(LPCWSTR text)
-{
+void OutputDebugStringW(LPCWSTR text) {
     auto& log = TheLog();
     std::lock_guard lock(log.mutex);
     log.lines.emplace_back(text ? text : L"");
 }
 
-std::vector<std::wstring> WinTest::DebugOutput()
-{
+std::vector<std::wstring> WinTest::DebugOutput() {
     auto& log = TheLog();
     std::lock_guard lock(log.mutex);
     return log.lines;
 }
 
-void win::detail::ResetDebugOutput()
-{
+void win::detail::ResetDebugOutput() {
     auto& log = TheLog();
     std::lock_guard lock(log.mutex);
     log.lines.clear();

@@ -15,15 +15,13 @@ struct MessageBoxLog {
     std::vector<WinTest::ShownMessageBox> shown;
 };
 
-MessageBoxLog& TheLog()
-{
+MessageBoxLog& TheLog() {
     // Never destroyed: modules call in while the process unloads them.
     static auto* log = new MessageBoxLog;
     return *log;
 }
 
-int FirstButton(UINT type)
-{
+int FirstButton(UINT type) {
     switch (type & MB_TYPEMASK) {
     case MB_YESNO:
     case MB_YESNOCANCEL:
@@ -35,8 +33,7 @@ int FirstButton(UINT type)
 
 } // namespace
 
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
-{
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     auto& log = TheLog();
     std::lock_guard lock(log.mutex);
     int answer = FirstButton(type);
@@ -50,22 +47,19 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 
 namespace WinTest {
 
-void ScriptMessageBoxAnswers(std::vector<int> answers)
-{
+void ScriptMessageBoxAnswers(std::vector<int> answers) {
     auto& log = TheLog();
     std::lock_guard lock(log.mutex);
     log.answers.assign(answers.begin(), answers.end());
 }
 
-std::vector<ShownMessageBox> ShownMessageBoxes()
-{
+std::vector<ShownMessageBox> ShownMessageBoxes() {
     auto& log = TheLog();
     std::lock_guard lock(log.mutex);
     return log.shown;
 }
 
-std::size_t PendingMessageBoxAnswers()
-{
+std::size_t PendingMessageBoxAnswers() {
     auto& log = TheLog();
     std::lock_guard lock(log.mutex);
     return log.answers.size();
@@ -73,8 +67,7 @@ std::size_t PendingMessageBoxAnswers()
 
 } // namespace WinTest
 
-void win::detail::ResetMessageBoxes()
-{
+void win::detail::ResetMessageBoxes() {
     auto& log = TheLog();
     std::lock_guard lock(log.mutex);
     log.answers.clear();

@@ -19,8 +19,7 @@ struct Registry {
     std::map<TableKey, std::map<UINT, std::wstring>> tables;
 };
 
-Registry& TheRegistry()
-{
+Registry& TheRegistry() {
     // Never destroyed: modules call in while the process unloads them.
     static auto* registry = new Registry;
     return *registry;
@@ -31,8 +30,7 @@ Registry& TheRegistry()
 namespace win {
 
 StringTable::StringTable(HMODULE module, LANGID language, std::initializer_list<StringTableEntry> entries)
-    : m_module(module), m_language(language)
-{
+    : m_module(module), m_language(language) {
     auto& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     auto& table = registry.tables[{module, language}];
@@ -40,8 +38,7 @@ StringTable::StringTable(HMODULE module, LANGID language, std::initializer_list<
         table[entry.id] = entry.text ? entry.text : L"";
 }
 
-StringTable::~StringTable()
-{
+StringTable::~StringTable() {
     auto& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     registry.tables.erase({m_module, m_language});
@@ -49,8 +46,7 @@ StringTable::~StringTable()
 
 } // namespace win
 
-int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize)
-{
+int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize) {
     if (!buffer || bufferSize <= 0)
         return 0;
     buffer[0] = L'\0';

@@ -10,23 +10,19 @@ std::atomic<LANGID> uiLanguage{LANG_ENGLISH_US};
 
 } // namespace
 
-void WinTest::SetUiLanguage(LANGID language)
-{
+void WinTest::SetUiLanguage(LANGID language) {
     uiLanguage = language;
 }
 
-LANGID win::detail::UiLanguage()
-{
+LANGID win::detail::UiLanguage() {
     return uiLanguage;
 }
 
-void win::detail::ResetUiLanguage()
-{
+void win::detail::ResetUiLanguage() {
     uiLanguage = LANG_ENGLISH_US;
 }
 
-void WinTest::Reset()
-{
+void WinTest::Reset() {
     win::detail::ResetMessageBoxes();
     win::detail::ResetDebugOutput();
     win::detail::ResetWindows();

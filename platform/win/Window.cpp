@@ -21,30 +21,26 @@ struct WindowTable {
     std::map<HWND, std::unique_ptr<WindowData>> windows;
 };
 
-WindowTable& TheTable()
-{
+WindowTable& TheTable() {
     // Never destroyed: modules call in while the process unloads them.
     static auto* table = new WindowTable;
     return *table;
 }
 
-WindowData* Find(WindowTable& table, HWND window)
-{
+WindowData* Find(WindowTable& table, HWND window) {
     const auto it = table.windows.find(window);
     return it == table.windows.end() ? nullptr : it->second.get();
 }
 
 } // namespace
 
-BOOL IsWindow(HWND window)
-{
+BOOL IsWindow(HWND window) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
     return Find(table, window) ? TRUE : FALSE;
 }
 
-BOOL SetWindowTextW(HWND window, LPCWSTR text)
-{
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
     auto* data = Find(table, window);
@@ -54,8 +50,7 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text)
     return TRUE;
 }
 
-int GetWindowTextW(HWND window, LPWSTR buffer, int bufferSize)
-{
+int GetWindowTextW(HWND window, LPWSTR buffer, int bufferSize) {
     if (!buffer || bufferSize <= 0)
         return 0;
     buffer[0] = L'\0';
@@ -70,23 +65,20 @@ int GetWindowTextW(HWND window, LPWSTR buffer, int bufferSize)
     return static_cast<int>(count);
 }
 
-int GetWindowTextLengthW(HWND window)
-{
+int GetWindowTextLengthW(HWND window) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
     const auto* data = Find(table, window);
     return data ? static_cast<int>(data->text.size()) : 0;
 }
 
-BOOL DestroyWindow(HWND window)
-{
+BOOL DestroyWindow(HWND window) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
     return table.windows.erase(window) ? TRUE : FALSE;
 }
 
-HWND WinTest::CreateTestWindow(const std::wstring& text)
-{
+HWND WinTest::CreateTestWindow(const std::wstring& text) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
     auto data = std::make_unique<WindowData>(WindowData{text});
@@ -96,8 +88,7 @@ HWND WinTest::CreateTestWindow(const std::wstring& text)
     return handle;
 }
 
-void win::detail::ResetWindows()
-{
+void win::detail::ResetWindows() {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
     table.windows.clear();

@@ -14,10 +14,12 @@ public:
     TriangleMesh extract(const std::array<double, 3>& origin, const std::array<double, 3>& halfExtent,
                          double cellSize) override {
         const Fieldcore::IsosurfaceGrid grid = Fieldcore::makeIsosurfaceGrid(origin, halfExtent, cellSize);
-        return Fieldcore::extractIsosurface(grid, [this, &grid](float* output, const std::array<float, 3>& corner) {
-            model_->pool().submit(&model_->segments(), grid.columns, grid.rows, output, grid.step, corner.data());
-            model_->pool().wait();
-        });
+        return Fieldcore::extractIsosurface(
+            grid, [this, &grid](float* output, const std::array<float, 3>& corner) {
+                model_->pool().submit(&model_->segments(), grid.columns, grid.rows, output, grid.step,
+                                      corner.data());
+                model_->pool().wait();
+            });
     }
 
 private:

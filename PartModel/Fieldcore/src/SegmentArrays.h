@@ -1,6 +1,6 @@
 // What the distance kernel reads of a part model: its seven segment arrays, laid out in blocks of kBlockSize
-// segments (float3: B x, B y, B z values per block; pairs: B first, B second; single floats: one per segment),
-// padded with zeros to whole blocks. Owned by the part model; read-only after construction.
+// segments (float3: B x, B y, B z values per block; pairs: B first, B second; single floats: one per
+// segment), padded with zeros to whole blocks. Owned by the part model; read-only after construction.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The constant tables of marching tetrahedra, derived at compile time from the cube's corners, its 19 edges,
-// the six tetrahedra and the local polygonisation of one tetrahedron. A cell's case has bit p set when corner p
-// is inside; its variant has bit 0 for column > 0, bit 1 for row > 0, bit 2 for slab > 0.
+// the six tetrahedra and the local polygonisation of one tetrahedron. A cell's case has bit p set when corner
+// p is inside; its variant has bit 0 for column > 0, bit 1 for row > 0, bit 2 for slab > 0.
 #pragma once
 
 #include <array>
@@ -20,11 +20,18 @@ inline constexpr std::size_t kMaxCaseEdges = 13;
 
 // Offset of each corner from corner 0, in grid steps along x, y and z.
 inline constexpr std::array<std::array<std::uint8_t, 3>, kCornerCount> kCornerSteps = {{
-    {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+    {0, 0, 0},
+    {1, 0, 0},
+    {1, 1, 0},
+    {0, 1, 0},
+    {0, 0, 1},
+    {1, 0, 1},
+    {1, 1, 1},
+    {0, 1, 1},
 }};
 
 struct CellEdge {
-    std::uint8_t first;  // the corner with the lower node index
+    std::uint8_t first; // the corner with the lower node index
     std::uint8_t second;
 };
 
@@ -41,7 +48,12 @@ inline constexpr std::array<CellEdge, kEdgeCount> kCellEdges = {{
 
 // Corners p0..p3 of each tetrahedron, positively oriented.
 inline constexpr std::array<std::array<std::uint8_t, 4>, kTetrahedronCount> kTetrahedra = {{
-    {0, 2, 3, 7}, {0, 6, 2, 7}, {0, 6, 7, 4}, {0, 2, 6, 1}, {0, 1, 6, 4}, {5, 4, 6, 1},
+    {0, 2, 3, 7},
+    {0, 6, 2, 7},
+    {0, 6, 7, 4},
+    {0, 2, 6, 1},
+    {0, 1, 6, 4},
+    {5, 4, 6, 1},
 }};
 
 // One tetrahedron's triangles per inside pattern: the pattern's digits are p0..p3 (1 = inside), a local edge
@@ -83,7 +95,9 @@ struct CaseEdges {
 
 namespace Detail {
 
-constexpr bool isInside(std::size_t cellCase, std::size_t corner) { return ((cellCase >> corner) & 1u) != 0; }
+constexpr bool isInside(std::size_t cellCase, std::size_t corner) {
+    return ((cellCase >> corner) & 1u) != 0;
+}
 
 constexpr std::uint8_t edgeBetween(std::uint8_t a, std::uint8_t b) {
     for (std::size_t e = 0; e < kEdgeCount; ++e) {
@@ -142,7 +156,8 @@ constexpr std::array<std::array<CaseEdges, kVariantCount>, kCaseCount> makeCaseE
                 const CellEdge& edge = kCellEdges[e];
                 bool givenByNeighbour = false;
                 for (std::size_t axis = 0; axis < 3; ++axis) {
-                    givenByNeighbour = givenByNeighbour || (((variant >> axis) & 1u) && liesInLowerFace(edge, axis));
+                    givenByNeighbour =
+                        givenByNeighbour || (((variant >> axis) & 1u) && liesInLowerFace(edge, axis));
                 }
                 if (isInside(cellCase, edge.first) != isInside(cellCase, edge.second) && !givenByNeighbour) {
                     entry.edges[entry.count++] = static_cast<std::uint8_t>(e);
@@ -156,6 +171,7 @@ constexpr std::array<std::array<CaseEdges, kVariantCount>, kCaseCount> makeCaseE
 } // namespace Detail
 
 inline constexpr std::array<CaseTriangles, kCaseCount> kCaseTriangles = Detail::makeCaseTriangles();
-inline constexpr std::array<std::array<CaseEdges, kVariantCount>, kCaseCount> kCaseEdges = Detail::makeCaseEdges();
+inline constexpr std::array<std::array<CaseEdges, kVariantCount>, kCaseCount> kCaseEdges =
+    Detail::makeCaseEdges();
 
 } // namespace Fieldcore::Tetrahedra

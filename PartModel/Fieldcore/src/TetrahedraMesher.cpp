@@ -36,8 +36,8 @@ std::uint64_t nodeCount(double halfExtent, double reciprocalCellSize) {
 
 } // namespace
 
-IsosurfaceGrid makeIsosurfaceGrid(const std::array<double, 3>& origin, const std::array<double, 3>& halfExtent,
-                                  double cellSize) {
+IsosurfaceGrid makeIsosurfaceGrid(const std::array<double, 3>& origin,
+                                  const std::array<double, 3>& halfExtent, double cellSize) {
     if (!(cellSize > 0.0)) {
         throw std::invalid_argument("Fieldcore: the isosurface cell size must be positive");
     }
@@ -111,7 +111,8 @@ void TetrahedraMesher::processSlab(const float* lower, const float* upper, std::
 }
 
 void TetrahedraMesher::processCell(const float (&values)[Tetrahedra::kCornerCount], unsigned cellCase,
-                                   unsigned variant, std::uint64_t base, const std::array<float, 3>& position) {
+                                   unsigned variant, std::uint64_t base,
+                                   const std::array<float, 3>& position) {
     std::array<std::uint64_t, Tetrahedra::kEdgeCount> vertexOnEdge;
     vertexOnEdge.fill(EdgeVertexMap::kNotFound);
 
@@ -126,7 +127,8 @@ void TetrahedraMesher::processCell(const float (&values)[Tetrahedra::kCornerCoun
             vertex[axis] = mulAddScalar(t, edgeDelta_[e][axis], position[axis] + edgeStart_[e][axis]);
         }
         const std::uint64_t index = mesh_.vertices.size();
-        edgeVertices_.insert(base + cornerNodeOffsets_[edge.first], base + cornerNodeOffsets_[edge.second], index);
+        edgeVertices_.insert(base + cornerNodeOffsets_[edge.first], base + cornerNodeOffsets_[edge.second],
+                             index);
         mesh_.vertices.push_back(vertex);
         vertexOnEdge[e] = index;
     }
@@ -137,8 +139,8 @@ void TetrahedraMesher::processCell(const float (&values)[Tetrahedra::kCornerCoun
         const std::uint8_t e = activeEdges.edges[n];
         if (vertexOnEdge[e] == EdgeVertexMap::kNotFound) {
             const Tetrahedra::CellEdge& edge = Tetrahedra::kCellEdges[e];
-            vertexOnEdge[e] =
-                edgeVertices_.find(base + cornerNodeOffsets_[edge.first], base + cornerNodeOffsets_[edge.second]);
+            vertexOnEdge[e] = edgeVertices_.find(base + cornerNodeOffsets_[edge.first],
+                                                 base + cornerNodeOffsets_[edge.second]);
             assert(vertexOnEdge[e] != EdgeVertexMap::kNotFound);
         }
     }

@@ -14,8 +14,8 @@
 
 namespace Fieldcore {
 
-// The nodes of one extraction: columns along x, rows along y, slices along z, all `step` apart, node (0, 0, 0)
-// at `corner`. Node (i, j, k) has the global index i + j * columns + k * columns * rows.
+// The nodes of one extraction: columns along x, rows along y, slices along z, all `step` apart, node (0, 0,
+// 0) at `corner`. Node (i, j, k) has the global index i + j * columns + k * columns * rows.
 struct IsosurfaceGrid {
     std::uint64_t columns = 0;
     std::uint64_t rows = 0;
@@ -28,8 +28,8 @@ struct IsosurfaceGrid {
 // `cellSize`. Throws std::invalid_argument for a cell size or half extent that is zero, negative or not a
 // number, or a cell size so large that the box gets no node; std::bad_alloc when the node count or the slice
 // size in bytes does not fit in 64 bits.
-IsosurfaceGrid makeIsosurfaceGrid(const std::array<double, 3>& origin, const std::array<double, 3>& halfExtent,
-                                  double cellSize);
+IsosurfaceGrid makeIsosurfaceGrid(const std::array<double, 3>& origin,
+                                  const std::array<double, 3>& halfExtent, double cellSize);
 
 class TetrahedraMesher {
 public:

@@ -1,5 +1,6 @@
-// Segment arrays filled by hand, in the part model's block layout and alignment, for testing the kernel and the
-// pool without a part model. Every lane up to the padded count starts at zero, as the part model leaves padding.
+// Segment arrays filled by hand, in the part model's block layout and alignment, for testing the kernel and
+// the pool without a part model. Every lane up to the padded count starts at zero, as the part model leaves
+// padding.
 #pragma once
 
 #include "SegmentArrays.h"
@@ -22,7 +23,8 @@ struct Float3 {
 class HandBuiltSegments {
 public:
     explicit HandBuiltSegments(std::uint64_t segmentCount)
-        : paddedCount((segmentCount + Fieldcore::kBlockSize - 1) / Fieldcore::kBlockSize * Fieldcore::kBlockSize),
+        : paddedCount((segmentCount + Fieldcore::kBlockSize - 1) / Fieldcore::kBlockSize *
+                      Fieldcore::kBlockSize),
           start(allocate(3)), toNext(allocate(3)), inverseLengthSquared(allocate(1)), upAtStart(allocate(3)),
           halfSizes(allocate(2)), coreHalfWidth(allocate(1)), upChange(allocate(3)) {
         arrays.start = start.get();
@@ -51,16 +53,19 @@ public:
         coreHalfWidth[k] = halfWidth - halfHeight;
     }
 
-    // A bead between two bead centres with the height axes of its two points, derived in single precision the way
-    // the part model derives it: the up vectors are the axes without their components along the segment, and a
-    // zero-length segment gets a NaN inverse length and NaN up vectors.
-    void setBead(std::uint64_t k, Float3 from, Float3 to, Float3 axisFrom, Float3 axisTo, float width, float height) {
+    // A bead between two bead centres with the height axes of its two points, derived in single precision the
+    // way the part model derives it: the up vectors are the axes without their components along the segment,
+    // and a zero-length segment gets a NaN inverse length and NaN up vectors.
+    void setBead(std::uint64_t k, Float3 from, Float3 to, Float3 axisFrom, Float3 axisTo, float width,
+                 float height) {
         const Float3 d{to.x - from.x, to.y - from.y, to.z - from.z};
         const float lengthSquared = d.x * d.x + (d.y * d.y + d.z * d.z);
-        const float l = lengthSquared == 0.0f ? std::numeric_limits<float>::quiet_NaN() : 1.0f / lengthSquared;
+        const float l =
+            lengthSquared == 0.0f ? std::numeric_limits<float>::quiet_NaN() : 1.0f / lengthSquared;
         const Float3 q0 = perpendicularPart(axisFrom, d, l);
         const Float3 q1End = perpendicularPart(axisTo, d, l);
-        setRaw(k, from, d, l, q0, {q1End.x - q0.x, q1End.y - q0.y, q1End.z - q0.z}, 0.5f * width, 0.5f * height);
+        setRaw(k, from, d, l, q0, {q1End.x - q0.x, q1End.y - q0.y, q1End.z - q0.z}, 0.5f * width,
+               0.5f * height);
     }
 
 private:
@@ -82,7 +87,9 @@ private:
         return static_cast<std::size_t>(k / Fieldcore::kBlockSize * components * Fieldcore::kBlockSize +
                                         component * Fieldcore::kBlockSize + k % Fieldcore::kBlockSize);
     }
-    static std::size_t pairIndex(std::uint64_t k, std::size_t component) { return componentIndex(k, component, 2); }
+    static std::size_t pairIndex(std::uint64_t k, std::size_t component) {
+        return componentIndex(k, component, 2);
+    }
 
     static void setFloat3(float* array, std::uint64_t k, Float3 v) {
         array[componentIndex(k, 0, 3)] = v.x;

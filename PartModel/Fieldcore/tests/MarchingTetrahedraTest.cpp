@@ -142,9 +142,9 @@ TEST(TetrahedraCaseTables, EdgeListsHoldAtMostThirteenActiveEdges) {
 }
 
 TEST(TetrahedraCaseTables, Case65HasTenActiveEdgesAndTenTriangles) {
-    const std::vector<std::uint8_t> expected = {edgeIndex(0, 4), edgeIndex(0, 3), edgeIndex(0, 7), edgeIndex(0, 1),
-                                                edgeIndex(2, 6), edgeIndex(7, 6), edgeIndex(0, 2), edgeIndex(5, 6),
-                                                edgeIndex(4, 6), edgeIndex(1, 6)};
+    const std::vector<std::uint8_t> expected = {
+        edgeIndex(0, 4), edgeIndex(0, 3), edgeIndex(0, 7), edgeIndex(0, 1), edgeIndex(2, 6),
+        edgeIndex(7, 6), edgeIndex(0, 2), edgeIndex(5, 6), edgeIndex(4, 6), edgeIndex(1, 6)};
     EXPECT_EQ(edgeList(65, 0), expected);
     EXPECT_EQ(T::kCaseTriangles[65].count, 10);
 }
@@ -204,11 +204,13 @@ TEST(EdgeVertexMap, FindsEveryEntryAcrossGrowth) {
 TEST(TetrahedraMesher, Corner0AloneInsideGivesSixMidpointsAndFiveTriangles) {
     const TriangleMesh mesh = extractCell({-1, 1, 1, 1, 1, 1, 1, 1});
     ASSERT_EQ(mesh.vertices.size(), 6u);
-    const Position expected[6] = {{0, 0, 0.5}, {0, 0.5, 0}, {0, 0.5, 0.5}, {0.5, 0, 0}, {0.5, 0.5, 0}, {0.5, 0.5, 0.5}};
+    const Position expected[6] = {{0, 0, 0.5}, {0, 0.5, 0},   {0, 0.5, 0.5},
+                                  {0.5, 0, 0}, {0.5, 0.5, 0}, {0.5, 0.5, 0.5}};
     for (std::size_t v = 0; v < 6; ++v) {
         expectVertexAt(mesh, v, expected[v]);
     }
-    const std::vector<std::array<std::uint64_t, 3>> triangles = {{2, 4, 1}, {2, 5, 4}, {0, 5, 2}, {3, 4, 5}, {0, 3, 5}};
+    const std::vector<std::array<std::uint64_t, 3>> triangles = {
+        {2, 4, 1}, {2, 5, 4}, {0, 5, 2}, {3, 4, 5}, {0, 3, 5}};
     EXPECT_EQ(mesh.triangles, triangles);
 }
 
@@ -216,7 +218,8 @@ TEST(TetrahedraMesher, Case65GivesVerticesInEdgeOrder) {
     const TriangleMesh mesh = extractCell({-1, 1, 1, 1, 1, 1, -1, 1});
     ASSERT_EQ(mesh.vertices.size(), 10u);
     EXPECT_EQ(mesh.triangles.size(), 10u);
-    const std::uint8_t order[10][2] = {{0, 4}, {0, 3}, {0, 7}, {0, 1}, {2, 6}, {7, 6}, {0, 2}, {5, 6}, {4, 6}, {1, 6}};
+    const std::uint8_t order[10][2] = {{0, 4}, {0, 3}, {0, 7}, {0, 1}, {2, 6},
+                                       {7, 6}, {0, 2}, {5, 6}, {4, 6}, {1, 6}};
     for (std::size_t v = 0; v < 10; ++v) {
         expectVertexAt(mesh, v, midpoint({order[v][0], order[v][1]}));
     }
@@ -272,8 +275,8 @@ TEST(TetrahedraMesher, LaterCellsReuseTheVerticesOfTheFaceTheyShare) {
     }
 }
 
-// A vertex lies at (cell position + offset of its edge's first corner) + t * (offset of the second - offset of
-// the first), the last step one fused multiply-add in the FMA build only; cell positions are float sums
+// A vertex lies at (cell position + offset of its edge's first corner) + t * (offset of the second - offset
+// of the first), the last step one fused multiply-add in the FMA build only; cell positions are float sums
 // accumulated step by step along the row, not products.
 TEST(TetrahedraMesher, VertexPositionsAccumulateCellsAndInterpolateInOneStep) {
     constexpr std::uint64_t kColumns = 12;
@@ -289,8 +292,9 @@ TEST(TetrahedraMesher, VertexPositionsAccumulateCellsAndInterpolateInOneStep) {
     for (std::uint64_t i = 0; i + 2 < kColumns; ++i) {
         x = x + h;
     }
-    ASSERT_NE(x, grid.grid.corner[0] + static_cast<float>(kColumns - 2) * h) << "pick a corner and step where "
-                                                                                "the sum and the product differ";
+    ASSERT_NE(x, grid.grid.corner[0] + static_cast<float>(kColumns - 2) * h)
+        << "pick a corner and step where "
+           "the sum and the product differ";
     const std::array<float, 3> cell = {x, grid.grid.corner[1], grid.grid.corner[2]};
     const auto value = [&](std::size_t corner) { return corner == 1 ? inside : 1.0f; };
     const std::vector<std::uint8_t> edges = edgeList(2, 1);
@@ -390,7 +394,8 @@ TEST(IsosurfaceGrid, RejectsBadCellSizesAndHalfExtents) {
         for (double half : {0.0, -2.0, nan}) {
             Position halfExtent = {1, 1, 1};
             halfExtent[axis] = half;
-            EXPECT_THROW(makeIsosurfaceGrid(origin, halfExtent, 0.5), std::invalid_argument) << axis << " " << half;
+            EXPECT_THROW(makeIsosurfaceGrid(origin, halfExtent, 0.5), std::invalid_argument)
+                << axis << " " << half;
         }
     }
 }
@@ -401,7 +406,7 @@ TEST(IsosurfaceGrid, GridsBeyondSixtyFourBitsFailAsOutOfMemory) {
     EXPECT_THROW(makeIsosurfaceGrid(origin, {inf, 1, 1}, 1.0), std::bad_alloc);
     EXPECT_THROW(makeIsosurfaceGrid(origin, {1e300, 1, 1}, 1.0), std::bad_alloc);
     EXPECT_THROW(makeIsosurfaceGrid(origin, {1, 1, 1}, 1e-320), std::bad_alloc);
-    EXPECT_THROW(makeIsosurfaceGrid(origin, {1e9, 1e9, 1}, 0.1), std::bad_alloc);  // slice bytes
+    EXPECT_THROW(makeIsosurfaceGrid(origin, {1e9, 1e9, 1}, 0.1), std::bad_alloc);    // slice bytes
     EXPECT_THROW(makeIsosurfaceGrid(origin, {1e3, 1e3, 1e12}, 0.1), std::bad_alloc); // node indices
 }
 
@@ -424,7 +429,8 @@ TEST(TetrahedraMesher, EvaluatesEachSliceOnceWithAccumulatedHeights) {
 }
 
 // A sphere's signed distance: a smooth closed surface whose volume is known. Marching tetrahedra on linearly
-// interpolated distances cuts corners by O(h^2 / R), so the volume error shrinks with the square of the cell size.
+// interpolated distances cuts corners by O(h^2 / R), so the volume error shrinks with the square of the cell
+// size.
 TEST(TetrahedraMesher, SphereIsClosedOutwardAndItsVolumeConvergesQuadratically) {
     constexpr double kRadius = 1.0;
     constexpr double kRelativeErrorPerSquaredCell = 0.6; // |V - V0| / V0 <= this * (h / R)^2
@@ -433,16 +439,18 @@ TEST(TetrahedraMesher, SphereIsClosedOutwardAndItsVolumeConvergesQuadratically) 
     double previousError = 1.0;
     for (double cellSize : {0.2, 0.1, 0.05}) {
         const IsosurfaceGrid grid = makeIsosurfaceGrid({0, 0, 0}, {1.4, 1.4, 1.4}, cellSize);
-        const TriangleMesh mesh = extractIsosurface(grid, [&](float* output, const std::array<float, 3>& corner) {
-            float y = corner[1];
-            for (std::uint64_t r = 0; r < grid.rows; ++r, y = y + grid.step) {
-                float x = corner[0];
-                for (std::uint64_t c = 0; c < grid.columns; ++c, x = x + grid.step) {
-                    const double d = std::hypot(x - centre[0], y - centre[1], corner[2] - centre[2]) - kRadius;
-                    output[r * grid.columns + c] = static_cast<float>(d);
+        const TriangleMesh mesh =
+            extractIsosurface(grid, [&](float* output, const std::array<float, 3>& corner) {
+                float y = corner[1];
+                for (std::uint64_t r = 0; r < grid.rows; ++r, y = y + grid.step) {
+                    float x = corner[0];
+                    for (std::uint64_t c = 0; c < grid.columns; ++c, x = x + grid.step) {
+                        const double d =
+                            std::hypot(x - centre[0], y - centre[1], corner[2] - centre[2]) - kRadius;
+                        output[r * grid.columns + c] = static_cast<float>(d);
+                    }
                 }
-            }
-        });
+            });
         EXPECT_EQ(MeshChecks::edgeDefects(mesh), MeshChecks::EdgeDefects{});
         const double error = std::abs(MeshChecks::enclosedVolume(mesh) - exact) / exact;
         EXPECT_LE(error, kRelativeErrorPerSquaredCell * grid.step * grid.step) << cellSize;
@@ -494,7 +502,8 @@ std::vector<FieldcoreTest::TestRun> straightBead() {
 }
 
 // The swept stadium (area 4 F r + pi r^2 times the length) plus its two caps, which together make the stadium
-// revolved about its up axis: a cylinder of radius F and height 2 r plus a half-disc of radius r swept round it.
+// revolved about its up axis: a cylinder of radius F and height 2 r plus a half-disc of radius r swept round
+// it.
 double straightBeadVolume() {
     const double f = kFlatHalfWidth;
     const double r = kHalfHeight;
@@ -549,7 +558,8 @@ TEST_F(PartModelExtraction, BoxesWithoutASurfaceGiveEmptyMeshes) {
 TEST_F(PartModelExtraction, ASurfaceLeavingTheBoxIsOpenThereAndEveryIndexResolves) {
     build(straightBead());
     auto [origin, halfExtent] = boxAround(0.5);
-    origin[2] = kBeadStart[2] + kHalfHeight + halfExtent[2]; // the bottom face now cuts the bead at its centre
+    origin[2] =
+        kBeadStart[2] + kHalfHeight + halfExtent[2]; // the bottom face now cuts the bead at its centre
     const TriangleMesh mesh = extractor->extract(origin, halfExtent, 0.2);
     EXPECT_FALSE(mesh.triangles.empty());
     EXPECT_TRUE(MeshChecks::indicesValidAndAllUsed(mesh));

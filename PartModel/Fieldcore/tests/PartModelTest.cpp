@@ -229,9 +229,10 @@ TEST(PartModelConstruction, UpVectorsAreHeightAxesWithoutTheirPartAlongTheSegmen
     }
 }
 
-// The point arrays of one element recomputed lane by lane from the stored floats, rounding where the vector code
-// must: the bead centre in one fused multiply-add where the processor has it, every other step a separate
-// product or sum, the dot products as x + (y + z), the inverse as the estimate r refined to r * (2 - s * r).
+// The point arrays of one element recomputed lane by lane from the stored floats, rounding where the vector
+// code must: the bead centre in one fused multiply-add where the processor has it, every other step a
+// separate product or sum, the dot products as x + (y + z), the inverse as the estimate r refined to r * (2 -
+// s * r).
 struct PointReference {
     float centre[3], toNext[3], inverseLengthSquared, upAtStart[3], upAtEnd[3], upChange[3];
 };
@@ -252,8 +253,10 @@ float reciprocalEstimateOf(float s) {
 
 PointReference pointReference(const Fieldcore::StorageData& storage, std::uint64_t element) {
     const auto centreOf = [&](std::uint64_t i, std::uint64_t c) {
-        const float lift = 0.5f * blockElement(storage.runValues, i, 1) - blockElement(storage.runValues, i, 2);
-        return liftedCoordinate(lift, blockElement(storage.heightAxes, i, c), blockElement(storage.positions, i, c));
+        const float lift =
+            0.5f * blockElement(storage.runValues, i, 1) - blockElement(storage.runValues, i, 2);
+        return liftedCoordinate(lift, blockElement(storage.heightAxes, i, c),
+                                blockElement(storage.positions, i, c));
     };
     PointReference r{};
     float h[3], hNext[3];
@@ -263,7 +266,7 @@ PointReference pointReference(const Fieldcore::StorageData& storage, std::uint64
         h[c] = blockElement(storage.heightAxes, element, c);
         hNext[c] = blockElement(storage.heightAxes, element + 1, c);
     }
-    const auto dot = [&](const float (&a)[3]) {
+    const auto dot = [&](const float(&a)[3]) {
         return r.toNext[0] * a[0] + (r.toNext[1] * a[1] + r.toNext[2] * a[2]);
     };
     const float s = dot(r.toNext);
@@ -288,8 +291,9 @@ TEST(PartModelConstruction, PointArraysRoundExactlyAsTheirStepsSay) {
     for (std::uint64_t count : {B + 5, std::uint64_t{3}, 2 * B}) {
         TestRun run{{}, runParameters(size(random), size(random), 0.25 * size(random))};
         for (std::uint64_t i = 0; i < count; ++i) {
-            run.points.push_back(point(coordinate(random), coordinate(random), coordinate(random),
-                                       {axisComponent(random), axisComponent(random), 1.0 + axisComponent(random)}));
+            run.points.push_back(
+                point(coordinate(random), coordinate(random), coordinate(random),
+                      {axisComponent(random), axisComponent(random), 1.0 + axisComponent(random)}));
         }
         runs.push_back(run);
     }
@@ -298,7 +302,8 @@ TEST(PartModelConstruction, PointArraysRoundExactlyAsTheirStepsSay) {
     const PointArrays& points = model.pointArrays();
     const std::uint64_t n = static_cast<std::uint64_t>(points.toNext.size);
     for (const RunRecord& run : model.storageData().runs) {
-        for (std::uint64_t element = run.start; element < run.start + run.count && element + 1 < n; ++element) {
+        for (std::uint64_t element = run.start; element < run.start + run.count && element + 1 < n;
+             ++element) {
             SCOPED_TRACE(element);
             const PointReference r = pointReference(model.storageData(), element);
             EXPECT_EQ(blockElement<1>(points.inverseLengthSquared, element), r.inverseLengthSquared);

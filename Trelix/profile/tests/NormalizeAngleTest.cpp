@@ -27,17 +27,18 @@ TEST_P(NormalizeAngleCases, GivesExactResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NormalizeAngleCases,
-    ::testing::Values(AngleCase{7.0, false, false, 7.0 - kTwoPi}, AngleCase{7.0, false, false, 0.7168146928204138},
+    ::testing::Values(AngleCase{7.0, false, false, 7.0 - kTwoPi},
+                      AngleCase{7.0, false, false, 0.7168146928204138},
                       AngleCase{-kHalfPi, false, false, 4.71238898038469},
                       AngleCase{-kHalfPi, true, false, -1.5707963267948966},
                       AngleCase{kTwoPi, false, false, 0.0}, AngleCase{kTwoPi, false, true, 6.283185307179586},
                       AngleCase{2.0 * kTwoPi, false, false, 0.0}, AngleCase{-1e-7, false, false, 0.0},
                       AngleCase{-1e-7, false, true, kTwoPi}, AngleCase{1e-7, false, false, 0.0},
                       AngleCase{3.141593, false, false, kPi}, AngleCase{-kTwoPi, true, false, 0.0},
-                      AngleCase{-kTwoPi, true, true, -kTwoPi}, AngleCase{kPi + 2e-6, false, false, kPi + 2e-6},
-                      AngleCase{-kPi, true, false, -kPi}, AngleCase{-3.0 * kPi, true, false, -kPi},
-                      AngleCase{std::nan(""), false, false, 0.0}, AngleCase{kInf, true, true, 0.0},
-                      AngleCase{-kInf, false, false, 0.0}));
+                      AngleCase{-kTwoPi, true, true, -kTwoPi},
+                      AngleCase{kPi + 2e-6, false, false, kPi + 2e-6}, AngleCase{-kPi, true, false, -kPi},
+                      AngleCase{-3.0 * kPi, true, false, -kPi}, AngleCase{std::nan(""), false, false, 0.0},
+                      AngleCase{kInf, true, true, 0.0}, AngleCase{-kInf, false, false, 0.0}));
 
 // Reference: one turn at a time, as long as that ends.
 double TurnByTurn(double angle, bool allowNegative) {

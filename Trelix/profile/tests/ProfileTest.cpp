@@ -18,7 +18,9 @@ namespace {
 
 using Matrix3 = gte::Matrix<3, 3, double>;
 
-std::shared_ptr<LineEnt> Line(VectorEnt start, VectorEnt end) { return std::make_shared<LineEnt>(start, end); }
+std::shared_ptr<LineEnt> Line(VectorEnt start, VectorEnt end) {
+    return std::make_shared<LineEnt>(start, end);
+}
 
 Profile ProfileOf(std::initializer_list<std::shared_ptr<ProfileEnt>> ents) {
     Profile p;
@@ -113,11 +115,8 @@ struct MinLengthCase {
 
 TEST(Profile, AddMinimumLengthRule) {
     const MinLengthCase cases[] = {
-        {false, 0.2, false, 0.5},
-        {true, 0.2, false, 0.5},
-        {false, 1.0, true, 0.0},
-        {true, 1.0, true, 0.5},
-        {false, 0.5, true, 0.0}, // a length equal to the threshold is not shorter
+        {false, 0.2, false, 0.5}, {true, 0.2, false, 0.5}, {false, 1.0, true, 0.0},
+        {true, 1.0, true, 0.5},   {false, 0.5, true, 0.0}, // a length equal to the threshold is not shorter
     };
     for (const MinLengthCase& c : cases) {
         Profile p;
@@ -153,13 +152,15 @@ TEST(Profile, GetEntSharesAndAlwaysEmptiesTheCaches) {
 }
 
 TEST(Profile, MaxGapOpenAndClosed) {
-    Profile p = ProfileOf({Line({0, 0, 0}, {1, 0, 0}), Line({1, 0.5, 0}, {2, 0, 0}), Line({2, 0, 0}, {0, 0.2, 0})});
+    Profile p =
+        ProfileOf({Line({0, 0, 0}, {1, 0, 0}), Line({1, 0.5, 0}, {2, 0, 0}), Line({2, 0, 0}, {0, 0.2, 0})});
     EXPECT_EQ(p.MaxGap(true), 0.5);
     ASSERT_TRUE(p.m_maxGapOpen.has_value());
     EXPECT_EQ(*p.m_maxGapOpen, 0.5);
     EXPECT_EQ(p.MaxGap(false), 0.5);
 
-    Profile open = ProfileOf({Line({0, 0, 0}, {1, 0, 0}), Line({1, 0, 0}, {1, 1, 0}), Line({1, 1, 0}, {0, 0.3, 0})});
+    Profile open =
+        ProfileOf({Line({0, 0, 0}, {1, 0, 0}), Line({1, 0, 0}, {1, 1, 0}), Line({1, 1, 0}, {0, 0.3, 0})});
     EXPECT_EQ(open.MaxGap(false), 0.0);
     EXPECT_FALSE(open.m_maxGapClosed.has_value());
     EXPECT_DOUBLE_EQ(open.MaxGap(true), 0.3);
@@ -186,7 +187,8 @@ TEST(Profile, MaxGapIsCachedUntilTheSequenceChanges) {
 
 TEST(Profile, MaxGapSkipsNaNGaps) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    Profile p = ProfileOf({Line({0, 0, 0}, {1, 0, 0}), Line({nan, 0, 0}, {2, 0, 0}), Line({2, 1, 0}, {3, 0, 0})});
+    Profile p =
+        ProfileOf({Line({0, 0, 0}, {1, 0, 0}), Line({nan, 0, 0}, {2, 0, 0}), Line({2, 1, 0}, {3, 0, 0})});
     EXPECT_EQ(p.MaxGap(false), 1.0);
 }
 

@@ -11,8 +11,7 @@ using HostTest::OperationChain;
 
 class ChainManagerTest : public HostFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HostFixture::SetUp();
         operation op{};
         opId = TpMainOpMgr.GetMainOpList().Add(op);
@@ -20,8 +19,7 @@ protected:
             ids.push_back(StoreLine({double(i), 0, 0}, {double(i + 1), 0, 0}).id);
     }
 
-    bool Call(std::int16_t mode, short type, CHAIN* chains = nullptr)
-    {
+    bool Call(std::int16_t mode, short type, CHAIN* chains = nullptr) {
         chain_manager_info request{};
         request.op_idn = static_cast<std::int32_t>(opId);
         request.mode = mode;
@@ -32,24 +30,24 @@ protected:
         return ok;
     }
 
-    void Attach(long id, short type) { ASSERT_TRUE(Call(CHAIN_MGR_ADD, type, HostTest::MakeChain({{id, 0}}))); }
+    void Attach(long id, short type) {
+        ASSERT_TRUE(Call(CHAIN_MGR_ADD, type, HostTest::MakeChain({{id, 0}})));
+    }
 
     long opId = 0;
     std::vector<long> ids;
     CHAIN* fetched = nullptr;
 };
 
-TEST_F(ChainManagerTest, AddedChainsTakeTheTypeAndKeepTheirOrder)
-{
+TEST_F(ChainManagerTest, AddedChainsTakeTheTypeAndKeepTheirOrder) {
     Attach(ids[0], 3);
     Attach(ids[1], 1);
     Attach(ids[2], 3);
-    EXPECT_EQ(HostTest::OperationChains(opId), (std::vector<OperationChain>{
-                                                   {3, {{ids[0], 0}}}, {1, {{ids[1], 0}}}, {3, {{ids[2], 0}}}}));
+    EXPECT_EQ(HostTest::OperationChains(opId),
+              (std::vector<OperationChain>{{3, {{ids[0], 0}}}, {1, {{ids[1], 0}}}, {3, {{ids[2], 0}}}}));
 }
 
-TEST_F(ChainManagerTest, FetchHandsOutCopiesOfTheTypeThatTheCallerOwns)
-{
+TEST_F(ChainManagerTest, FetchHandsOutCopiesOfTheTypeThatTheCallerOwns) {
     Attach(ids[0], 3);
     Attach(ids[1], 1);
     Attach(ids[2], 3);
@@ -76,8 +74,7 @@ TEST_F(ChainManagerTest, FetchHandsOutCopiesOfTheTypeThatTheCallerOwns)
     EXPECT_EQ(fetched, nullptr);
 }
 
-TEST_F(ChainManagerTest, RemoveFreesTheChainsOfTheType)
-{
+TEST_F(ChainManagerTest, RemoveFreesTheChainsOfTheType) {
     Attach(ids[0], 3);
     Attach(ids[1], 1);
     Attach(ids[2], 3);
@@ -89,8 +86,7 @@ TEST_F(ChainManagerTest, RemoveFreesTheChainsOfTheType)
     EXPECT_EQ(HostTest::LiveChainCount(), 0u);
 }
 
-TEST_F(ChainManagerTest, InteractiveSessionsFollowTheScriptAndCancelWithout)
-{
+TEST_F(ChainManagerTest, InteractiveSessionsFollowTheScriptAndCancelWithout) {
     HostTest::ScriptChainManagerSessions({[this](chain_manager_info& request, short type) {
         EXPECT_EQ(type, 3);
         EXPECT_EQ(request.op_idn, opId);
@@ -111,8 +107,7 @@ TEST_F(ChainManagerTest, InteractiveSessionsFollowTheScriptAndCancelWithout)
     EXPECT_EQ(calls[1].mode, CHAIN_MGR_ADD);
 }
 
-TEST_F(ChainManagerTest, UnknownOperationModeOrScriptedFailureGivesFalse)
-{
+TEST_F(ChainManagerTest, UnknownOperationModeOrScriptedFailureGivesFalse) {
     chain_manager_info request{};
     request.op_idn = 999;
     request.mode = CHAIN_MGR_FETCH;
@@ -125,8 +120,7 @@ TEST_F(ChainManagerTest, UnknownOperationModeOrScriptedFailureGivesFalse)
     EXPECT_TRUE(Call(CHAIN_MGR_FETCH, 3));
 }
 
-TEST_F(ChainManagerTest, WorkLeavesTheOperationInCurOpAndFailuresLeaveCurOpAlone)
-{
+TEST_F(ChainManagerTest, WorkLeavesTheOperationInCurOpAndFailuresLeaveCurOpAlone) {
     const auto curOpIsTheList = [this] {
         return std::memcmp(&cur_op, TpMainOpMgr.GetMainOpList().OpByID(opId), sizeof cur_op) == 0;
     };
@@ -145,8 +139,7 @@ TEST_F(ChainManagerTest, WorkLeavesTheOperationInCurOpAndFailuresLeaveCurOpAlone
     EXPECT_EQ(cur_op.op_idn, 77);
 }
 
-TEST_F(ChainManagerTest, TheRequestsTextIsLogged)
-{
+TEST_F(ChainManagerTest, TheRequestsTextIsLogged) {
     chain_manager_info request{};
     request.op_idn = static_cast<std::int32_t>(opId);
     request.mode = CHAIN_MGR_FETCH;

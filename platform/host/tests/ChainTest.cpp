@@ -10,22 +10,19 @@ using ChainTest = HostFixture;
 using HostTest::ChainEntry;
 using Entries = std::vector<ChainEntry>;
 
-CHAIN* NewChain(bool open = true)
-{
+CHAIN* NewChain(bool open = true) {
     CHAIN* chain = nullptr;
     EXPECT_EQ(RecordBoundaries_Add_Chain("source.cpp", "Maker", 42, &chain, open), 0);
     return chain;
 }
 
-void ExpectPoint(const p_3d& p, double x, double y, double z)
-{
+void ExpectPoint(const p_3d& p, double x, double y, double z) {
     EXPECT_NEAR(p.x, x, 1e-12);
     EXPECT_NEAR(p.y, y, 1e-12);
     EXPECT_NEAR(p.z, z, 1e-12);
 }
 
-TEST_F(ChainTest, NewChainIsRecordedEmptyAndOwnedUntilFreed)
-{
+TEST_F(ChainTest, NewChainIsRecordedEmptyAndOwnedUntilFreed) {
     CHAIN* chain = NewChain(false);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->start, nullptr);
@@ -42,8 +39,7 @@ TEST_F(ChainTest, NewChainIsRecordedEmptyAndOwnedUntilFreed)
     EXPECT_EQ(HostTest::LiveChainCount(), 0u);
 }
 
-TEST_F(ChainTest, EntriesGoAfterOrBeforeThePosition)
-{
+TEST_F(ChainTest, EntriesGoAfterOrBeforeThePosition) {
     const ent a = StoreLine({0, 0, 0}, {1, 0, 0});
     const ent b = StoreLine({1, 0, 0}, {2, 0, 0});
     const ent c = StoreLine({-1, 0, 0}, {0, 0, 0});
@@ -65,8 +61,7 @@ TEST_F(ChainTest, EntriesGoAfterOrBeforeThePosition)
     free_chains(&chain);
 }
 
-TEST_F(ChainTest, EndpointsFollowTheEntriesDirection)
-{
+TEST_F(ChainTest, EndpointsFollowTheEntriesDirection) {
     const ent a = StoreLine({0, 0, 0}, {1, 0, 0});
     const ent b = StoreLine({1, 1, 0}, {1, 0, 0});
     CHAIN* chain = NewChain();
@@ -89,11 +84,10 @@ TEST_F(ChainTest, EndpointsFollowTheEntriesDirection)
     free_chains(&chain);
 }
 
-TEST_F(ChainTest, ArcEndsAreTurnedFromTheArcsViewIntoWorld)
-{
+TEST_F(ChainTest, ArcEndsAreTurnedFromTheArcsViewIntoWorld) {
     ent arc{};
     arc.type = A_ID;
-    arc.u.ar.c = {1, 2, 3};  // front view: x, then world z, then minus world y
+    arc.u.ar.c = {1, 2, 3}; // front view: x, then world z, then minus world y
     arc.u.ar.r = 2;
     arc.u.ar.sa = 0;
     arc.u.ar.sw = M_PI / 2;
@@ -110,8 +104,7 @@ TEST_F(ChainTest, ArcEndsAreTurnedFromTheArcsViewIntoWorld)
     EXPECT_FALSE(curve_endpoints(surface, start, end));
 }
 
-TEST_F(ChainTest, ClosedWhenTheEndsMeetWithinTheTolerance)
-{
+TEST_F(ChainTest, ClosedWhenTheEndsMeetWithinTheTolerance) {
     const ent a = StoreLine({0, 0, 0}, {1, 0, 0});
     const ent b = StoreLine({1, 0, 0}, {0, 0.001, 0});
     CHAIN* chain = NewChain();
@@ -125,8 +118,7 @@ TEST_F(ChainTest, ClosedWhenTheEndsMeetWithinTheTolerance)
     free_chains(&chain);
 }
 
-TEST_F(ChainTest, AdditionsThatNameNoLiveChainEntityOrEntryAreRefused)
-{
+TEST_F(ChainTest, AdditionsThatNameNoLiveChainEntityOrEntryAreRefused) {
     ent line = StoreLine({0, 0, 0}, {1, 0, 0});
     CHAIN* chain = NewChain();
     CHAIN* other = NewChain();
@@ -148,8 +140,7 @@ TEST_F(ChainTest, AdditionsThatNameNoLiveChainEntityOrEntryAreRefused)
     free_chain(&other);
 }
 
-TEST_F(ChainTest, FreeChainsFreesTheWholeListAndFreeChainOnlyOne)
-{
+TEST_F(ChainTest, FreeChainsFreesTheWholeListAndFreeChainOnlyOne) {
     CHAIN* first = NewChain();
     CHAIN* second = NewChain();
     CHAIN* third = NewChain();
@@ -169,8 +160,7 @@ TEST_F(ChainTest, FreeChainsFreesTheWholeListAndFreeChainOnlyOne)
     free_chain(nullptr);
 }
 
-TEST_F(ChainTest, ScriptedFailuresCreateAndAddNothing)
-{
+TEST_F(ChainTest, ScriptedFailuresCreateAndAddNothing) {
     HostTest::FailCall(HostTest::HostCall::RecordBoundariesAddChain);
     CHAIN* chain = nullptr;
     EXPECT_NE(RecordBoundaries_Add_Chain("f", "g", 1, &chain, true), 0);

@@ -6,8 +6,7 @@ namespace {
 
 using DatabaseTest = HostFixture;
 
-std::vector<long> IdsByWalk()
-{
+std::vector<long> IdsByWalk() {
     std::vector<long> ids;
     DB_LIST_ENT* cursor = db_start;
     DB_LIST_ENT* found = nullptr;
@@ -20,23 +19,20 @@ std::vector<long> IdsByWalk()
     return ids;
 }
 
-std::vector<long> IdsBackwards()
-{
+std::vector<long> IdsBackwards() {
     std::vector<long> ids;
     for (const DB_LIST_ENT* node = db_end; node; node = node->prev)
         ids.push_back(node->eptr->id);
     return ids;
 }
 
-TEST_F(DatabaseTest, EmptyDatabaseHasNoEnds)
-{
+TEST_F(DatabaseTest, EmptyDatabaseHasNoEnds) {
     EXPECT_EQ(db_start, nullptr);
     EXPECT_EQ(db_end, nullptr);
     EXPECT_TRUE(IdsByWalk().empty());
 }
 
-TEST_F(DatabaseTest, StoreHandsOutIdsInOrderAndLinksAtTheEnd)
-{
+TEST_F(DatabaseTest, StoreHandsOutIdsInOrderAndLinksAtTheEnd) {
     const ent a = StorePoint({1, 2, 3});
     const ent b = StoreLine({0, 0, 0}, {1, 0, 0});
     const ent c = StorePoint({4, 5, 6});
@@ -58,8 +54,7 @@ TEST_F(DatabaseTest, StoreHandsOutIdsInOrderAndLinksAtTheEnd)
     EXPECT_TRUE(sel_bit_is_on(stored, ALIVE_BIT));
 }
 
-TEST_F(DatabaseTest, WalkSkipsTypesOutsideTheMaskAndSelectedOnlyNeedsTheBit)
-{
+TEST_F(DatabaseTest, WalkSkipsTypesOutsideTheMaskAndSelectedOnlyNeedsTheBit) {
     StorePoint({0, 0, 0});
     ent association{};
     association.type = ASSOC_ID;
@@ -83,8 +78,7 @@ TEST_F(DatabaseTest, WalkSkipsTypesOutsideTheMaskAndSelectedOnlyNeedsTheBit)
     EXPECT_EQ(found, nullptr);
 }
 
-TEST_F(DatabaseTest, DeleteUnlinksFirstMiddleAndLastNodes)
-{
+TEST_F(DatabaseTest, DeleteUnlinksFirstMiddleAndLastNodes) {
     std::vector<ent> stored;
     for (int i = 0; i < 5; ++i)
         stored.push_back(StorePoint({double(i), 0, 0}));
@@ -111,16 +105,14 @@ TEST_F(DatabaseTest, DeleteUnlinksFirstMiddleAndLastNodes)
     EXPECT_EQ(StorePoint({}).id, 6);
 }
 
-TEST_F(DatabaseTest, BlankingKeepsTheEntity)
-{
+TEST_F(DatabaseTest, BlankingKeepsTheEntity) {
     const ent point = StorePoint({});
     EXPECT_EQ(delete_ent(point.eptr, true, true, true, nullptr, false), 0);
     EXPECT_EQ(IdsByWalk(), std::vector<long>{1});
     EXPECT_EQ(HostTest::DeletedEntityCount(), 0u);
 }
 
-TEST_F(DatabaseTest, UnknownNodesAreRefused)
-{
+TEST_F(DatabaseTest, UnknownNodesAreRefused) {
     DB_LIST_ENT foreign{};
     ent out{};
     EXPECT_NE(get_ent_from_eptr(nullptr, out), 0);
@@ -131,8 +123,7 @@ TEST_F(DatabaseTest, UnknownNodesAreRefused)
     EXPECT_NE(rewrite_ent(record, 0), 0);
 }
 
-TEST_F(DatabaseTest, RewriteNeedsTheRecordsOwnIdAndNode)
-{
+TEST_F(DatabaseTest, RewriteNeedsTheRecordsOwnIdAndNode) {
     ent first = StorePoint({});
     ent second = StorePoint({});
     first.color = 99;
@@ -144,8 +135,7 @@ TEST_F(DatabaseTest, RewriteNeedsTheRecordsOwnIdAndNode)
     EXPECT_NE(rewrite_ent(second, 0), 0);
 }
 
-TEST_F(DatabaseTest, ScriptedStoreFailureStoresNothing)
-{
+TEST_F(DatabaseTest, ScriptedStoreFailureStoresNothing) {
     HostTest::FailCall(HostTest::HostCall::StoreEnt, 1);
     StorePoint({});
     ent record{};
@@ -159,8 +149,7 @@ TEST_F(DatabaseTest, ScriptedStoreFailureStoresNothing)
     EXPECT_EQ(HostTest::CallCount(HostTest::HostCall::StoreEnt), 3);
 }
 
-TEST(SelectionBitsTest, BitsOutsideTheMapAreNeverOn)
-{
+TEST(SelectionBitsTest, BitsOutsideTheMapAreNeverOn) {
     ent record{};
     for (const int bit : {0, 1, 14, 256, kSelectionBitCount - 1}) {
         sel_bit_turn_on(record, bit);

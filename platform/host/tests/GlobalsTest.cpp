@@ -11,8 +11,7 @@ namespace {
 
 using GlobalsTest = HostFixture;
 
-TEST_F(GlobalsTest, ResetRestoresTheValuesOfANewInchPart)
-{
+TEST_F(GlobalsTest, ResetRestoresTheValuesOfANewInchPart) {
     HostTest::SetTolerances(0.1, 0.2, 0.3);
     HostTest::SetMetric(true);
     constr_depth = 5;
@@ -30,8 +29,7 @@ TEST_F(GlobalsTest, ResetRestoresTheValuesOfANewInchPart)
     EXPECT_EQ(main_level, 1);
 }
 
-TEST_F(GlobalsTest, TheMainFrameHasALiveWindowUnlessRemoved)
-{
+TEST_F(GlobalsTest, TheMainFrameHasALiveWindowUnlessRemoved) {
     CWnd* frame = get_MainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(IsWindow(frame->GetSafeHwnd()));
@@ -41,16 +39,16 @@ TEST_F(GlobalsTest, TheMainFrameHasALiveWindowUnlessRemoved)
     EXPECT_NE(get_MainFrame(), nullptr);
 }
 
-TEST(PointCompareTest, EqualUpToAndIncludingTheTolerance)
-{
+TEST(PointCompareTest, EqualUpToAndIncludingTheTolerance) {
     struct Case {
         HostPoint b;
         double tolerance;
         bool equal;
     };
     const HostPoint a(1, 2, 3);
-    for (const Case& c : {Case{{1, 2, 3}, 0.0, true}, Case{{1, 2, 3.5}, 0.5, true}, Case{{1, 2, 3.5}, 0.49, false},
-                          Case{{1.3, 2.4, 3}, 0.5, true}, Case{{1.3, 2.4, 3}, 0.4999, false}}) {
+    for (const Case& c :
+         {Case{{1, 2, 3}, 0.0, true}, Case{{1, 2, 3.5}, 0.5, true}, Case{{1, 2, 3.5}, 0.49, false},
+          Case{{1.3, 2.4, 3}, 0.5, true}, Case{{1.3, 2.4, 3}, 0.4999, false}}) {
         EXPECT_EQ(p3Equal(a, c.b, c.tolerance), c.equal) << c.b.x << " " << c.b.z << " " << c.tolerance;
     }
 }

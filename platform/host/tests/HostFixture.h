@@ -11,24 +11,21 @@ protected:
     void SetUp() override { HostTest::Reset(); }
     void TearDown() override { HostTest::Reset(); }
 
-    static ent StoreLine(p_3d from, p_3d to)
-    {
+    static ent StoreLine(p_3d from, p_3d to) {
         ent record{};
         record.type = L_ID;
         record.u.li = {from, to};
         return Store(record);
     }
 
-    static ent StorePoint(p_3d at)
-    {
+    static ent StorePoint(p_3d at) {
         ent record{};
         record.type = P_ID;
         record.u.pt.pt = at;
         return Store(record);
     }
 
-    static ent Store(ent record)
-    {
+    static ent Store(ent record) {
         bool ok = false;
         DB_LIST_ENT* node = nullptr;
         store_ent(record, &node, 1, 3, 7, main_attrib, ok, true);

@@ -6,14 +6,13 @@ namespace {
 
 using OperationListTest = HostFixture;
 
-TEST_F(OperationListTest, OperationsAreEntitiesWithTheirRecord)
-{
+TEST_F(OperationListTest, OperationsAreEntitiesWithTheirRecord) {
     auto& list = TpMainOpMgr.GetMainOpList();
     operation op{};
     op.op_idn = 12;
     std::u16string(u"QUBA outline additive travel path").copy(op.type_text, 59);
     EXPECT_EQ(list.Add(op), 12);
-    EXPECT_EQ(list.Add(op), 13);  // the id is taken already
+    EXPECT_EQ(list.Add(op), 13); // the id is taken already
     op.op_idn = 0;
     EXPECT_EQ(list.Add(op), 14);
     EXPECT_EQ(list.size(), 3u);
@@ -27,8 +26,7 @@ TEST_F(OperationListTest, OperationsAreEntitiesWithTheirRecord)
     EXPECT_EQ(list.OpByID(99), nullptr);
 }
 
-TEST_F(OperationListTest, UpdateWritesTheListAndTheDatabase)
-{
+TEST_F(OperationListTest, UpdateWritesTheListAndTheDatabase) {
     auto& list = TpMainOpMgr.GetMainOpList();
     operation op{};
     const long id = list.Add(op);
@@ -47,8 +45,7 @@ TEST_F(OperationListTest, UpdateWritesTheListAndTheDatabase)
     EXPECT_FALSE(list.UpdateListAndDB(stranger, true, true));
 }
 
-TEST_F(OperationListTest, ResetClearsTheCurrentOperationAndTheList)
-{
+TEST_F(OperationListTest, ResetClearsTheCurrentOperationAndTheList) {
     cur_op.op_idn = 5;
     TpMainOpMgr.GetMainOpList().Add(cur_op);
     HostTest::Reset();

@@ -9,13 +9,11 @@ namespace {
 
 using PlaneTest = HostFixture;
 
-HostPlanes& Planes()
-{
+HostPlanes& Planes() {
     return Host::Globals::Planes::GetPlanes();
 }
 
-TEST_F(PlaneTest, StandardPlanesCarryTheirViews)
-{
+TEST_F(PlaneTest, StandardPlanesCarryTheirViews) {
     for (long id = 1; id <= 7; ++id) {
         const PlaneBase* plane = Planes().GetPlanePtrByID(id);
         ASSERT_NE(plane, nullptr) << id;
@@ -29,16 +27,14 @@ TEST_F(PlaneTest, StandardPlanesCarryTheirViews)
     EXPECT_EQ(Planes().GetIDbyName(L"front"), 0);
 }
 
-TEST_F(PlaneTest, ConstructionToolPlaneAndWcsStartOnTop)
-{
+TEST_F(PlaneTest, ConstructionToolPlaneAndWcsStartOnTop) {
     for (const int type : {PLANE_CONSTRUCTION, PLANE_TOOL, PLANE_WCS}) {
         EXPECT_EQ(Planes().GetActivePlane(type, false).GetID(), 1) << type;
         EXPECT_EQ(Planes().GetActiveViewNo(type), 1) << type;
     }
 }
 
-TEST_F(PlaneTest, ActivePlanesAreSetPerType)
-{
+TEST_F(PlaneTest, ActivePlanesAreSetPerType) {
     EXPECT_TRUE(Planes().SetActivePlane(PLANE_TOOL, 5));
     EXPECT_EQ(Planes().GetActivePlane(PLANE_TOOL, false).GetID(), 5);
     EXPECT_EQ(Planes().GetActivePlane(PLANE_CONSTRUCTION, false).GetID(), 1);
@@ -49,12 +45,15 @@ TEST_F(PlaneTest, ActivePlanesAreSetPerType)
     EXPECT_EQ(Planes().GetActivePlane(PLANE_TOOL, false).GetID(), 1);
 }
 
-TEST_F(PlaneTest, AddedPlaneGetsNewIdAndViewAndIsFoundByMatrix)
-{
+TEST_F(PlaneTest, AddedPlaneGetsNewIdAndViewAndIsFoundByMatrix) {
     Plane plane;
     Matrix33 axes;
-    axes(0, 0) = 0; axes(0, 1) = 1; axes(0, 2) = 0;
-    axes(1, 0) = -1; axes(1, 1) = 0; axes(1, 2) = 0;
+    axes(0, 0) = 0;
+    axes(0, 1) = 1;
+    axes(0, 2) = 0;
+    axes(1, 0) = -1;
+    axes(1, 1) = 0;
+    axes(1, 2) = 0;
     plane.SetMatrix33(axes);
     plane.SetName(L"Turned");
     plane.SetOrigin(PlanePoint(P3D(1, 2, 3)));
@@ -78,8 +77,7 @@ TEST_F(PlaneTest, AddedPlaneGetsNewIdAndViewAndIsFoundByMatrix)
     EXPECT_EQ(Planes().FindView(Matrix33(matrix_33{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}})), nullptr);
 }
 
-TEST_F(PlaneTest, IdAndOriginSitAtTheHostsBytePositions)
-{
+TEST_F(PlaneTest, IdAndOriginSitAtTheHostsBytePositions) {
     Plane plane;
     plane.SetOrigin(PlanePoint(P3D(4, 5, 6)));
     const Plane added = Planes().Add(plane, false);
@@ -90,22 +88,22 @@ TEST_F(PlaneTest, IdAndOriginSitAtTheHostsBytePositions)
     EXPECT_EQ(reinterpret_cast<const unsigned char*>(&added.GetOrigin()), bytes + kPlaneOriginOffset);
 }
 
-TEST_F(PlaneTest, MatrixAndOriginMustBothMatch)
-{
+TEST_F(PlaneTest, MatrixAndOriginMustBothMatch) {
     Plane plane = Planes().GetActivePlane(PLANE_CONSTRUCTION, false);
     plane.SetOrigin(PlanePoint(P3D(1, 2, 3)));
     const Matrix33 top;
     Matrix33 turned;
-    turned(0, 0) = 0; turned(0, 1) = 1;
-    turned(1, 0) = -1; turned(1, 1) = 0;
+    turned(0, 0) = 0;
+    turned(0, 1) = 1;
+    turned(1, 0) = -1;
+    turned(1, 1) = 0;
     EXPECT_TRUE(plane.MatrixAndOriginAreEqual(top, plane.GetOrigin(), false));
     EXPECT_TRUE(plane.MatrixAndOriginAreEqual(top, PlanePoint(P3D(1, 2, 3 + kMatrixMatch / 2)), false));
     EXPECT_FALSE(plane.MatrixAndOriginAreEqual(turned, plane.GetOrigin(), false));
     EXPECT_FALSE(plane.MatrixAndOriginAreEqual(top, PlanePoint(P3D(1, 2, 3.001)), false));
 }
 
-TEST(P3DTest, ElementsAreXYZ)
-{
+TEST(P3DTest, ElementsAreXYZ) {
     P3D p(1, 2, 3);
     EXPECT_EQ(p[0], 1.0);
     EXPECT_EQ(p[1], 2.0);

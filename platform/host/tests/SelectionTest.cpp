@@ -8,8 +8,7 @@ using SelectionTest = HostFixture;
 
 constexpr std::int32_t kSolidType = 0x10000;
 
-TEST_F(SelectionTest, PicksFollowTheScriptAndTheMask)
-{
+TEST_F(SelectionTest, PicksFollowTheScriptAndTheMask) {
     const ent line = StoreLine({0, 0, 0}, {1, 0, 0});
     ent solid{};
     solid.type = kSolidType;
@@ -33,7 +32,8 @@ TEST_F(SelectionTest, PicksFollowTheScriptAndTheMask)
     ok = true;
     SelectEnts(L"unscripted", kSolidType, ok, HOST_PRESEL_IGNORE, picked, true);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(HostTest::PickPrompts(), (std::vector<std::wstring>{L"Select solids", L"again", L"unscripted"}));
+    EXPECT_EQ(HostTest::PickPrompts(),
+              (std::vector<std::wstring>{L"Select solids", L"again", L"unscripted"}));
 }
 
 } // namespace

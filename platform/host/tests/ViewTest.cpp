@@ -10,13 +10,11 @@ using ViewTest = HostFixture;
 
 constexpr double kExact = 1e-12;
 
-double Dot(const double* a, const double* b)
-{
+double Dot(const double* a, const double* b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-TEST_F(ViewTest, TopViewIsTheIdentity)
-{
+TEST_F(ViewTest, TopViewIsTheIdentity) {
     matrix_33 m{};
     ASSERT_TRUE(get_view_matrix(1, m));
     for (int i = 0; i < 3; ++i) {
@@ -30,8 +28,7 @@ TEST_F(ViewTest, TopViewIsTheIdentity)
     EXPECT_EQ(p.z, 3.0);
 }
 
-TEST_F(ViewTest, StandardViewsAreRightHandedRotations)
-{
+TEST_F(ViewTest, StandardViewsAreRightHandedRotations) {
     for (short view = 1; view <= 7; ++view) {
         matrix_33 m{};
         ASSERT_TRUE(get_view_matrix(view, m)) << view;
@@ -41,13 +38,13 @@ TEST_F(ViewTest, StandardViewsAreRightHandedRotations)
         }
         const double* x = m.m[0];
         const double* y = m.m[1];
-        const double cross[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+        const double cross[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2],
+                                 x[0] * y[1] - x[1] * y[0]};
         EXPECT_NEAR(Dot(cross, m.m[2]), 1.0, kExact) << view;
     }
 }
 
-TEST_F(ViewTest, ViewCoordinatesAreComponentsAlongTheViewsAxes)
-{
+TEST_F(ViewTest, ViewCoordinatesAreComponentsAlongTheViewsAxes) {
     // Front view: its x is world x, its y world z, its z world minus y.
     HostPoint p(1, 2, 3);
     ASSERT_TRUE(world_to_view(p, 2, p));
@@ -60,8 +57,7 @@ TEST_F(ViewTest, ViewCoordinatesAreComponentsAlongTheViewsAxes)
     EXPECT_NEAR(p.z, 3, kExact);
 }
 
-TEST_F(ViewTest, RoundTripThroughEveryViewKeepsThePoint)
-{
+TEST_F(ViewTest, RoundTripThroughEveryViewKeepsThePoint) {
     for (short view = 1; view <= 7; ++view) {
         const p_3d world{0.3, -7.25, 12.5};
         p_3d inView{};
@@ -75,8 +71,7 @@ TEST_F(ViewTest, RoundTripThroughEveryViewKeepsThePoint)
     }
 }
 
-TEST_F(ViewTest, UnknownViewsLeaveThePointAlone)
-{
+TEST_F(ViewTest, UnknownViewsLeaveThePointAlone) {
     for (const short view : {0, -1, 8, 300}) {
         p_3d p{1, 2, 3};
         matrix_33 m{};

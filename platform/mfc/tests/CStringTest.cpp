@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(CStringTest, FindCountsFromTheStartPositionAndAnswersMinusOne)
-{
+TEST(CStringTest, FindCountsFromTheStartPositionAndAnswersMinusOne) {
     const CString line(L"a, b,c");
     EXPECT_EQ(line.Find(L","), 1);
     EXPECT_EQ(line.Find(L",", 2), 4);
@@ -17,8 +16,7 @@ TEST(CStringTest, FindCountsFromTheStartPositionAndAnswersMinusOne)
     EXPECT_EQ(line.Find(L""), 0);
 }
 
-TEST(CStringTest, MidLeftAndRightStayInsideTheString)
-{
+TEST(CStringTest, MidLeftAndRightStayInsideTheString) {
     const CString s(L"abcdef");
     EXPECT_EQ(s.Mid(2), L"cdef");
     EXPECT_EQ(s.Mid(2, 2), L"cd");
@@ -34,8 +32,7 @@ TEST(CStringTest, MidLeftAndRightStayInsideTheString)
     EXPECT_EQ(s.GetAt(6), L'\0');
 }
 
-TEST(CStringTest, TrimRemovesOnlyTheGivenCharactersAtTheEnds)
-{
+TEST(CStringTest, TrimRemovesOnlyTheGivenCharactersAtTheEnds) {
     CString number(L"-0.+05");
     EXPECT_EQ(number.TrimLeft(L"0.+-"), L"5");
     CString zero(L"+.0");
@@ -46,8 +43,7 @@ TEST(CStringTest, TrimRemovesOnlyTheGivenCharactersAtTheEnds)
     EXPECT_EQ(right.TrimRight(L"0"), L"1.5");
 }
 
-TEST(CStringTest, FormatReadsWideStringsWithPercentS)
-{
+TEST(CStringTest, FormatReadsWideStringsWithPercentS) {
     CString format;
     format.Format(L"%%%d.%df", 10, 3);
     EXPECT_EQ(format, L"%10.3f");
@@ -61,16 +57,14 @@ TEST(CStringTest, FormatReadsWideStringsWithPercentS)
     EXPECT_EQ(text, L"wide=-7 w|narrow 3.14");
 }
 
-TEST(CStringTest, FormatGrowsPastItsFirstBuffer)
-{
+TEST(CStringTest, FormatGrowsPastItsFirstBuffer) {
     const std::wstring longText(1000, L'x');
     CString text;
     text.Format(L"<%s>", longText.c_str());
     EXPECT_EQ(text.GetLength(), 1002);
 }
 
-TEST(CStringTest, ConcatenationAndComparison)
-{
+TEST(CStringTest, ConcatenationAndComparison) {
     CString s = CString(L"folder/") + L"*" + CString(L".hpart");
     EXPECT_EQ(s, L"folder/*.hpart");
     s += L'x';

@@ -7,19 +7,16 @@
 
 namespace {
 
-HMODULE FakeModule(int n)
-{
+HMODULE FakeModule(int n) {
     return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x30000 * n));
 }
 
-bool IsInitialised(const AFX_EXTENSION_MODULE& record)
-{
+bool IsInitialised(const AFX_EXTENSION_MODULE& record) {
     const auto live = MfcTest::InitialisedExtensionModules();
     return std::find(live.begin(), live.end(), &record) != live.end();
 }
 
-TEST(ExtensionModuleTest, InitialisationFillsTheRecordAndTerminationEndsOnlyThatModule)
-{
+TEST(ExtensionModuleTest, InitialisationFillsTheRecordAndTerminationEndsOnlyThatModule) {
     MfcTest::Reset();
     AFX_EXTENSION_MODULE first{};
     AFX_EXTENSION_MODULE second{};
@@ -45,8 +42,7 @@ TEST(ExtensionModuleTest, InitialisationFillsTheRecordAndTerminationEndsOnlyThat
     EXPECT_FALSE(IsInitialised(second));
 }
 
-TEST(ExtensionModuleTest, AScriptedFailureLeavesTheRecordUntouched)
-{
+TEST(ExtensionModuleTest, AScriptedFailureLeavesTheRecordUntouched) {
     MfcTest::Reset();
     MfcTest::FailNextExtensionModuleInit();
     AFX_EXTENSION_MODULE record{};

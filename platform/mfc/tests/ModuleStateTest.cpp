@@ -1,5 +1,5 @@
-#include "mfc/CString.h"
 #include "mfc/ModuleState.h"
+#include "mfc/CString.h"
 #include "mfc/MfcTestControl.h"
 #include "win/StringTable.h"
 
@@ -9,8 +9,7 @@
 
 namespace {
 
-HMODULE FakeModule(int n)
-{
+HMODULE FakeModule(int n) {
     return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x20000 * n));
 }
 
@@ -20,14 +19,12 @@ protected:
     void TearDown() override { MfcTest::Reset(); }
 };
 
-TEST_F(ModuleStateTest, ThreadsStartInTheHostProgram)
-{
+TEST_F(ModuleStateTest, ThreadsStartInTheHostProgram) {
     EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(nullptr));
     EXPECT_EQ(AfxGetInstanceHandle(), GetModuleHandleW(nullptr));
 }
 
-TEST_F(ModuleStateTest, TheResourceHandleBelongsToTheCallingThread)
-{
+TEST_F(ModuleStateTest, TheResourceHandleBelongsToTheCallingThread) {
     AfxSetResourceHandle(FakeModule(1));
     EXPECT_EQ(AfxGetModuleState()->m_hCurrentResourceHandle, FakeModule(1));
     HINSTANCE seenByOtherThread = nullptr;
@@ -37,8 +34,7 @@ TEST_F(ModuleStateTest, TheResourceHandleBelongsToTheCallingThread)
     EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(nullptr));
 }
 
-TEST_F(ModuleStateTest, LoadStringLooksInTheCurrentResourceModule)
-{
+TEST_F(ModuleStateTest, LoadStringLooksInTheCurrentResourceModule) {
     const win::StringTable first(FakeModule(2), LANG_ENGLISH_US, {{7, L"first"}});
     const win::StringTable second(FakeModule(3), LANG_ENGLISH_US, {{7, L"second"}});
     CString text(L"old");

@@ -5,8 +5,7 @@
 
 class FlatTestSurface : public ISurface {
 public:
-    FlatTestSurface() : ISurface(0.01)
-    {
+    FlatTestSurface() : ISurface(0.01) {
         m_minUV = UVPoint(0, 0);
         m_maxUV = UVPoint(2, 1);
         m_cloudResolution = 3;
@@ -26,16 +25,14 @@ public:
 
     explicit FlatTestSurface(const ISurface* other) : ISurface(other) {}
 
-    SurfacePoint At(double u, double v)
-    {
+    SurfacePoint At(double u, double v) {
         SurfacePoint p(this);
         p.m_point = {u, v, 0};
         p.m_uv = UVPoint(u, v);
         return p;
     }
 
-    void SetExtremes(const VectorEnt& lo, const VectorEnt& hi, bool world)
-    {
+    void SetExtremes(const VectorEnt& lo, const VectorEnt& hi, bool world) {
         for (int axis = 0; axis < 3; ++axis) {
             (world ? m_worldMinPts : m_viewMinPts)[axis].m_point = lo;
             (world ? m_worldMaxPts : m_viewMaxPts)[axis].m_point = hi;
@@ -49,13 +46,11 @@ public:
     bool Trimmed() const override { return false; }
     bool OuterTrimmed() const override { return false; }
     bool Flat() const override { return true; }
-    bool CalcPoint(double u, double v, VectorEnt& point) const override
-    {
+    bool CalcPoint(double u, double v, VectorEnt& point) const override {
         point = {u, v, 0};
         return true;
     }
-    bool CalcNormal(double u, double, VectorEnt& normal) const override
-    {
+    bool CalcNormal(double u, double, VectorEnt& normal) const override {
         if (u > 2)
             return false;
         normal = {0, 0, 1};
@@ -63,9 +58,8 @@ public:
     }
     void CalcBoundingBox() override {}
     void GetUVConstSurfaceEdges(std::vector<SurfacePointList>&) const override {}
-    ProjectionStatus CalcProjectedPoint(const VectorEnt&, const UVPoint&, bool, bool, bool, bool, double, double,
-                                        SurfacePoint&) const override
-    {
+    ProjectionStatus CalcProjectedPoint(const VectorEnt&, const UVPoint&, bool, bool, bool, bool, double,
+                                        double, SurfacePoint&) const override {
         return PROJECTION_NONE;
     }
 };

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(ISurfaceTest, ParameterCornersAndLimits)
-{
+TEST(ISurfaceTest, ParameterCornersAndLimits) {
     FlatTestSurface surface;
     EXPECT_EQ(surface.MinU(), 0.0);
     EXPECT_EQ(surface.MaxU(), 2.0);
@@ -19,8 +18,7 @@ TEST(ISurfaceTest, ParameterCornersAndLimits)
     EXPECT_EQ(surface.LimitV(1.25), 1.0);
 }
 
-TEST(ISurfaceTest, WorldCoordinatesWhileTheViewMatrixIsTheIdentity)
-{
+TEST(ISurfaceTest, WorldCoordinatesWhileTheViewMatrixIsTheIdentity) {
     FlatTestSurface surface;
     EXPECT_TRUE(surface.IsInWorldCoordinates());
     auto turned = gte::Matrix<3, 3, double>::Zero();
@@ -33,8 +31,7 @@ TEST(ISurfaceTest, WorldCoordinatesWhileTheViewMatrixIsTheIdentity)
     EXPECT_TRUE(surface.IsInWorldCoordinates());
 }
 
-TEST(ISurfaceTest, ClosestCloudPoint)
-{
+TEST(ISurfaceTest, ClosestCloudPoint) {
     FlatTestSurface surface;
     const SurfacePoint near = surface.FindClosestCloudPointTo({1.9, 0.6, 5}, false);
     EXPECT_EQ(near.m_uv.u, 2.0);
@@ -43,8 +40,7 @@ TEST(ISurfaceTest, ClosestCloudPoint)
     EXPECT_EQ(surface.GetPointCloud(true).size(), 9u);
 }
 
-TEST(ISurfaceTest, ClosestEdgePointWithinTheTolerance)
-{
+TEST(ISurfaceTest, ClosestEdgePointWithinTheTolerance) {
     FlatTestSurface surface;
     SurfacePoint out;
     double distance = 0;
@@ -62,8 +58,7 @@ TEST(ISurfaceTest, ClosestEdgePointWithinTheTolerance)
     EXPECT_EQ(out.m_uv.v, 0.5);
 }
 
-TEST(ISurfaceTest, BoxCornersComeFromTheExtremesPerAxis)
-{
+TEST(ISurfaceTest, BoxCornersComeFromTheExtremesPerAxis) {
     FlatTestSurface surface;
     surface.SetExtremes({0, 0, -1}, {2, 1, 1}, true);
     surface.SetExtremes({5, 5, 5}, {6, 6, 6}, false);
@@ -72,16 +67,14 @@ TEST(ISurfaceTest, BoxCornersComeFromTheExtremesPerAxis)
     EXPECT_EQ(surface.MinPt(false).m_point.x, 5.0);
 }
 
-TEST(ISurfaceTest, BoundaryProfilesLieInTheParameterPlane)
-{
+TEST(ISurfaceTest, BoundaryProfilesLieInTheParameterPlane) {
     FlatTestSurface surface;
     const ProfileList& profiles = surface.ParaBoundaryProfiles();
     ASSERT_EQ(profiles.m_profiles.size(), 1u);
     EXPECT_EQ(profiles.m_profiles[0]->m_entities.size(), 4u);
 }
 
-TEST(ISurfaceTest, CopyFromAPointerTakesEveryMember)
-{
+TEST(ISurfaceTest, CopyFromAPointerTakesEveryMember) {
     FlatTestSurface surface;
     surface.SetExtremes({0, 0, 0}, {2, 1, 0}, true);
     const FlatTestSurface copy(static_cast<const ISurface*>(&surface));
@@ -96,25 +89,25 @@ TEST(ISurfaceTest, CopyFromAPointerTakesEveryMember)
 class TestSet : public ISurfaces {
 public:
     std::unique_ptr<ISurfaces> CopySurfaces() override { return std::make_unique<TestSet>(*this); }
-    std::unique_ptr<ISurfaces> CopySurfaces(const std::vector<std::uint64_t>&) override { return CopySurfaces(); }
-    ProjectionStatus CalcProjectedPoint(const VectorEnt&, double, double, SurfacePoint&) const override
-    {
+    std::unique_ptr<ISurfaces> CopySurfaces(const std::vector<std::uint64_t>&) override {
+        return CopySurfaces();
+    }
+    ProjectionStatus CalcProjectedPoint(const VectorEnt&, double, double, SurfacePoint&) const override {
         return PROJECTION_NONE;
     }
-    ProjectionStatus CalcProjectedPoint(const VectorEnt&, double, double, SurfacePoint&, bool&) override
-    {
+    ProjectionStatus CalcProjectedPoint(const VectorEnt&, double, double, SurfacePoint&, bool&) override {
         return PROJECTION_NONE;
     }
-    ProjectionStatus CalcViewProjectedPoint(const VectorEnt&, SurfacePoint&, bool&) override { return PROJECTION_NONE; }
-    ProjectionStatus CalcClosestPoint(const VectorEnt&, double, double, SurfacePoint&) const override
-    {
+    ProjectionStatus CalcViewProjectedPoint(const VectorEnt&, SurfacePoint&, bool&) override {
+        return PROJECTION_NONE;
+    }
+    ProjectionStatus CalcClosestPoint(const VectorEnt&, double, double, SurfacePoint&) const override {
         return PROJECTION_NONE;
     }
     const std::shared_ptr<ISurface>& Member(std::size_t i) const { return m_surfaces[i]; }
 };
 
-TEST(ISurfacesTest, CopiesShareTheirMembers)
-{
+TEST(ISurfacesTest, CopiesShareTheirMembers) {
     TestSet set;
     EXPECT_EQ(set.size(), 0u);
     set.push_back(std::make_shared<FlatTestSurface>());

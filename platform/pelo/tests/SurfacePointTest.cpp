@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(SurfacePointTest, AssignmentKeepsTheTargetsValueListOnly)
-{
+TEST(SurfacePointTest, AssignmentKeepsTheTargetsValueListOnly) {
     SurfacePoint source;
     source.m_point = {1, 2, 3};
     source.m_uv = UVPoint(0.25, 0.5);
@@ -30,8 +29,7 @@ TEST(SurfacePointTest, AssignmentKeepsTheTargetsValueListOnly)
     EXPECT_EQ(target.m_int1, 9);
 }
 
-TEST(SurfacePointTest, NormalComesFromTheOwnerAtThePointsUV)
-{
+TEST(SurfacePointTest, NormalComesFromTheOwnerAtThePointsUV) {
     FlatTestSurface surface;
     SurfacePoint point = surface.At(1, 1);
     EXPECT_TRUE(point.UpdateNormalFromSurface());
@@ -45,8 +43,7 @@ TEST(SurfacePointTest, NormalComesFromTheOwnerAtThePointsUV)
     EXPECT_FALSE(orphan.UpdateNormalFromSurface());
 }
 
-TEST(SurfacePointListTest, PointsLearnTheirListAndExtremesTakeTheFirstOfEqualPoints)
-{
+TEST(SurfacePointListTest, PointsLearnTheirListAndExtremesTakeTheFirstOfEqualPoints) {
     FlatTestSurface surface;
     SurfacePointList list(&surface, 4);
     EXPECT_EQ(list.Index(), 4);
@@ -59,7 +56,7 @@ TEST(SurfacePointListTest, PointsLearnTheirListAndExtremesTakeTheFirstOfEqualPoi
         EXPECT_EQ(p.m_pointList, &list);
 
     list.FindMinMaxPts();
-    EXPECT_EQ(list.MinPt(0).m_uv.v, 1.0);  // (0, 1) comes before (0, 0.5)
+    EXPECT_EQ(list.MinPt(0).m_uv.v, 1.0); // (0, 1) comes before (0, 0.5)
     EXPECT_EQ(list.MaxPt(0).m_point.x, 2.0);
     EXPECT_EQ(list.MinPt(1).m_point.x, 1.0);
     EXPECT_EQ(list.MaxPt(1).m_point.y, 1.0);

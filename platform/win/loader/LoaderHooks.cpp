@@ -12,18 +12,15 @@ namespace {
 
 bool attached = false;
 
-HINSTANCE OwnModule()
-{
+HINSTANCE OwnModule() {
     return ModuleOfAddress(&attached);
 }
 
-__attribute__((constructor)) void AttachOnLoad()
-{
+__attribute__((constructor)) void AttachOnLoad() {
     attached = DllMain(OwnModule(), DLL_PROCESS_ATTACH, nullptr) != 0;
 }
 
-__attribute__((destructor)) void DetachOnUnload()
-{
+__attribute__((destructor)) void DetachOnUnload() {
     if (attached)
         DllMain(OwnModule(), DLL_PROCESS_DETACH, nullptr);
 }

@@ -8,8 +8,7 @@ namespace {
 
 using Events = std::vector<std::wstring>;
 
-Events LoadAndUnload(const char* path)
-{
+Events LoadAndUnload(const char* path) {
     WinTest::Reset();
     void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(module, nullptr) << dlerror();
@@ -18,13 +17,11 @@ Events LoadAndUnload(const char* path)
     return WinTest::DebugOutput();
 }
 
-TEST(LoaderHooksTest, EntryRunsAfterTheStaticInitialisersWithTheModulesOwnHandle)
-{
+TEST(LoaderHooksTest, EntryRunsAfterTheStaticInitialisersWithTheModulesOwnHandle) {
     EXPECT_EQ(LoadAndUnload(LOADER_PROBE), (Events{L"static initialiser", L"attach own", L"detach own"}));
 }
 
-TEST(LoaderHooksTest, RefusedAttachIsNotDetached)
-{
+TEST(LoaderHooksTest, RefusedAttachIsNotDetached) {
     EXPECT_EQ(LoadAndUnload(REFUSING_LOADER_PROBE), (Events{L"static initialiser", L"attach own"}));
 }
 

@@ -15,10 +15,11 @@ const StaticInitialiser initialiser;
 
 } // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     const bool own = instance != nullptr && instance == ModuleOfAddress(&initialiser);
-    std::wstring event = reason == DLL_PROCESS_ATTACH ? L"attach" : reason == DLL_PROCESS_DETACH ? L"detach" : L"other";
+    std::wstring event = reason == DLL_PROCESS_ATTACH   ? L"attach"
+                         : reason == DLL_PROCESS_DETACH ? L"detach"
+                                                        : L"other";
     OutputDebugStringW((event + (own ? L" own" : L" foreign")).c_str());
     return PROBE_REFUSES_ATTACH ? 0 : 1;
 }

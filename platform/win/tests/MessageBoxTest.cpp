@@ -10,8 +10,7 @@ protected:
     void SetUp() override { WinTest::Reset(); }
 };
 
-TEST_F(MessageBoxTest, UnscriptedBoxesAnswerWithTheirFirstButton)
-{
+TEST_F(MessageBoxTest, UnscriptedBoxesAnswerWithTheirFirstButton) {
     struct Case {
         UINT type;
         int answer;
@@ -22,8 +21,7 @@ TEST_F(MessageBoxTest, UnscriptedBoxesAnswerWithTheirFirstButton)
     }
 }
 
-TEST_F(MessageBoxTest, ScriptedAnswersComeInOrderAndEveryBoxIsKept)
-{
+TEST_F(MessageBoxTest, ScriptedAnswersComeInOrderAndEveryBoxIsKept) {
     const HWND owner = WinTest::CreateTestWindow(L"owner");
     WinTest::ScriptMessageBoxAnswers({IDNO, IDYES});
     EXPECT_EQ(MessageBoxW(owner, L"first", L"Caption", MB_YESNO), IDNO);
@@ -42,8 +40,7 @@ TEST_F(MessageBoxTest, ScriptedAnswersComeInOrderAndEveryBoxIsKept)
     EXPECT_EQ(shown[2].text, L"");
 }
 
-TEST_F(MessageBoxTest, DebugOutputIsKeptPerCall)
-{
+TEST_F(MessageBoxTest, DebugOutputIsKeptPerCall) {
     OutputDebugStringW(L"one\n");
     OutputDebugStringW(nullptr);
     EXPECT_EQ(WinTest::DebugOutput(), (std::vector<std::wstring>{L"one\n", L""}));

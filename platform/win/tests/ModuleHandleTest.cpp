@@ -6,15 +6,13 @@ namespace {
 
 int objectOfThisProgram = 0;
 
-TEST(ModuleHandleTest, TheProgramsHandleIsTheModuleOfItsObjects)
-{
+TEST(ModuleHandleTest, TheProgramsHandleIsTheModuleOfItsObjects) {
     const HMODULE program = GetModuleHandleW(nullptr);
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(ModuleOfAddress(&objectOfThisProgram), program);
 }
 
-TEST(ModuleHandleTest, LibrariesHaveHandlesOfTheirOwn)
-{
+TEST(ModuleHandleTest, LibrariesHaveHandlesOfTheirOwn) {
     const HMODULE library = ModuleOfAddress(reinterpret_cast<const void*>(&OutputDebugStringW));
     ASSERT_NE(library, nullptr);
     EXPECT_NE(library, GetModuleHandleW(nullptr));

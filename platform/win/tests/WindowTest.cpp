@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(WindowTest, TextBelongsToALiveWindow)
-{
+TEST(WindowTest, TextBelongsToALiveWindow) {
     WinTest::Reset();
     const HWND window = WinTest::CreateTestWindow(L"start");
     EXPECT_TRUE(IsWindow(window));

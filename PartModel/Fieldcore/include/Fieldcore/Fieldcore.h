@@ -1,6 +1,7 @@
-// The distance-field engine's whole boundary: two exported functions, the interfaces of the objects they hand out,
-// the 16-byte identifiers by which a caller asks for those interfaces, and the records that cross the boundary.
-// Every object is reached through IPeloUnknown::queryInterface and destroyed through any of its views.
+// The distance-field engine's whole boundary: two exported functions, the interfaces of the objects they hand
+// out, the 16-byte identifiers by which a caller asks for those interfaces, and the records that cross the
+// boundary. Every object is reached through IPeloUnknown::queryInterface and destroyed through any of its
+// views.
 #pragma once
 
 #include <array>
@@ -16,8 +17,8 @@
 #define FIELDCORE_API
 #endif
 
-// An interface identifier in the layout of a Windows GUID (32-bit, two 16-bit fields little-endian, then eight
-// bytes); the engine compares the 16 bytes and never interprets the fields.
+// An interface identifier in the layout of a Windows GUID (32-bit, two 16-bit fields little-endian, then
+// eight bytes); the engine compares the 16 bytes and never interprets the fields.
 struct InterfaceId {
     std::array<std::uint8_t, 16> bytes;
     friend bool operator==(const InterfaceId&, const InterfaceId&) = default;
@@ -126,26 +127,34 @@ public:
 
 // The identifiers, in storage order.
 template <class Interface> inline constexpr InterfaceId interfaceIdOf = {};
-template <> inline constexpr InterfaceId interfaceIdOf<IPeloUnknown> = {
+template <>
+inline constexpr InterfaceId interfaceIdOf<IPeloUnknown> = {
     {0xfc, 0x11, 0xdb, 0xb9, 0xac, 0x75, 0x72, 0x4e, 0x8b, 0x06, 0xcf, 0x57, 0xc1, 0x2f, 0xad, 0x93}};
-template <> inline constexpr InterfaceId interfaceIdOf<IFieldcoreStorage> = {
+template <>
+inline constexpr InterfaceId interfaceIdOf<IFieldcoreStorage> = {
     {0x54, 0x19, 0x43, 0xa8, 0x71, 0x39, 0x1d, 0x47, 0x9f, 0xd9, 0x34, 0xe8, 0xa0, 0x47, 0x60, 0x23}};
-template <> inline constexpr InterfaceId interfaceIdOf<IFieldcoreStorageFinalizable> = {
+template <>
+inline constexpr InterfaceId interfaceIdOf<IFieldcoreStorageFinalizable> = {
     {0x39, 0xe1, 0x06, 0xd1, 0x64, 0x4b, 0xb6, 0x44, 0x89, 0x85, 0xb9, 0x61, 0x80, 0x40, 0xad, 0x56}};
-template <> inline constexpr InterfaceId interfaceIdOf<IFieldcorePartModelParameters> = {
+template <>
+inline constexpr InterfaceId interfaceIdOf<IFieldcorePartModelParameters> = {
     {0x3e, 0x13, 0x18, 0x44, 0x07, 0xd6, 0x21, 0x4f, 0xbf, 0xdf, 0xc4, 0x7e, 0x4f, 0xf4, 0x7e, 0x5e}};
-template <> inline constexpr InterfaceId interfaceIdOf<IFieldcoreStorageAllocationTrackable> = {
+template <>
+inline constexpr InterfaceId interfaceIdOf<IFieldcoreStorageAllocationTrackable> = {
     {0xfb, 0x1b, 0xa0, 0xd0, 0x7e, 0xeb, 0xa1, 0x4c, 0xac, 0x0d, 0x99, 0x91, 0xd6, 0x71, 0x29, 0xf0}};
-template <> inline constexpr InterfaceId interfaceIdOf<IFieldcoreStorageNCICountable> = {
+template <>
+inline constexpr InterfaceId interfaceIdOf<IFieldcoreStorageNCICountable> = {
     {0xeb, 0xd9, 0x92, 0x00, 0x7d, 0x41, 0xc0, 0x47, 0xa1, 0x1e, 0x99, 0x6c, 0xf2, 0x64, 0x5a, 0xd0}};
-template <> inline constexpr InterfaceId interfaceIdOf<IFieldcoreIsosurfaceExtractor> = {
+template <>
+inline constexpr InterfaceId interfaceIdOf<IFieldcoreIsosurfaceExtractor> = {
     {0x6c, 0xf8, 0xc8, 0xb4, 0xb6, 0xa1, 0x6d, 0x4b, 0x96, 0x8c, 0xbe, 0x0a, 0x25, 0xf6, 0xc1, 0x07}};
 
 namespace Fieldcore {
 
 // Makes a point-run storage: backend X64 the block-laid CPU storage, any other value the plane-laid one.
 // The hint is a number of points. Throws std::bad_alloc.
-FIELDCORE_API std::unique_ptr<IPeloUnknown> createPlatformSpecificStorage(Backend backend, std::int64_t capacityHint);
+FIELDCORE_API std::unique_ptr<IPeloUnknown> createPlatformSpecificStorage(Backend backend,
+                                                                          std::int64_t capacityHint);
 
 // The block size, in elements, to which the selected storage pads runs and rounds capacities.
 FIELDCORE_API std::int64_t getNativeAlignment(Backend backend);

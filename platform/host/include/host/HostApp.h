@@ -8,7 +8,7 @@
 class CWnd;
 
 // Events that the host reports to its add-ins.
-constexpr int HOSTEVENT_DB_INIT = 34;  // the database has been initialised
+constexpr int HOSTEVENT_DB_INIT = 34; // the database has been initialised
 
 HOST_API extern double curve_chord_dev;
 HOST_API extern unsigned char main_color;

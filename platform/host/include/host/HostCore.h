@@ -31,7 +31,8 @@ HOST_API int get_ent_from_eptr(DB_LIST_ENT* node, ent& out);
 HOST_API int rewrite_ent(ent& record, int mode);
 // Deletes the node's entity (unlinks it from the database), or blanks it when `blank` is set. `done`
 // (when not null) tells whether anything happened. Non-zero for a null, unknown or deleted node.
-HOST_API int delete_ent(DB_LIST_ENT* node, bool redraw, bool blank, bool keepAssociations, bool* done, bool undo);
+HOST_API int delete_ent(DB_LIST_ENT* node, bool redraw, bool blank, bool keepAssociations, bool* done,
+                        bool undo);
 
 HOST_API bool sel_bit_is_on(const ent& record, int bit);
 HOST_API void sel_bit_turn_on(ent& record, int bit);

@@ -27,15 +27,15 @@ struct HostPoint {
 };
 
 struct l_2d {
-    p_2d e1;  // start
-    p_2d e2;  // end
+    p_2d e1; // start
+    p_2d e2; // end
 };
 
 struct a_2d {
-    p_2d c;     // centre
-    double r;   // radius
-    double sa;  // start angle, radians
-    double sw;  // signed sweep, radians
+    p_2d c;    // centre
+    double r;  // radius
+    double sa; // start angle, radians
+    double sw; // signed sweep, radians
 };
 
 struct matrix_33 {

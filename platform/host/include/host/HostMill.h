@@ -9,11 +9,11 @@
 
 // Request to the chain manager; zero it before use.
 struct chain_manager_info {
-    std::int32_t op_idn;     // 0
-    std::int16_t mode;       // 4
-    unsigned char zero[10];  // 6
-    CHAIN* chains;           // 16: given to the manager, or filled by it
-    char16_t text[40];       // 24: prompt or title, zero-terminated
+    std::int32_t op_idn;    // 0
+    std::int16_t mode;      // 4
+    unsigned char zero[10]; // 6
+    CHAIN* chains;          // 16: given to the manager, or filled by it
+    char16_t text[40];      // 24: prompt or title, zero-terminated
 };
 
 static_assert(sizeof(chain_manager_info) == 104);
@@ -21,10 +21,10 @@ static_assert(offsetof(chain_manager_info, mode) == 4 && offsetof(chain_manager_
 static_assert(offsetof(chain_manager_info, text) == 24);
 
 // Chain-manager modes.
-constexpr std::int16_t CHAIN_MGR_INTERACTIVE = 0;  // the user edits the operation's chains
-constexpr std::int16_t CHAIN_MGR_ADD = 1;          // the request's chains join the operation, with the type
-constexpr std::int16_t CHAIN_MGR_REMOVE = 2;       // the operation's chains of the type are removed and freed
-constexpr std::int16_t CHAIN_MGR_FETCH = 10;       // copies of the operation's chains of the type
+constexpr std::int16_t CHAIN_MGR_INTERACTIVE = 0; // the user edits the operation's chains
+constexpr std::int16_t CHAIN_MGR_ADD = 1;         // the request's chains join the operation, with the type
+constexpr std::int16_t CHAIN_MGR_REMOVE = 2;      // the operation's chains of the type are removed and freed
+constexpr std::int16_t CHAIN_MGR_FETCH = 10;      // copies of the operation's chains of the type
 
 // The manager takes over the chains it adds and hands out new lists that the caller owns. After adding,
 // removing or fetching it leaves the operation's record, as the operation list holds it, in cur_op. ok is

@@ -19,7 +19,7 @@ namespace HostTest {
 
 // Defaults after a reset: inch part, tol 0.00005, nc_tol 0.0001, curve_chord_dev 0.001, main colour 10,
 // select colour 14, main level 1, construction depth 0, zero attributes, zero cur_op, a main window.
-HOST_API void Reset();  // also resets the Windows and MFC stand-ins
+HOST_API void Reset(); // also resets the Windows and MFC stand-ins
 
 HOST_API void SetTolerances(double tolerance, double ncTolerance, double curveChordDeviation);
 HOST_API void SetMetric(bool metric);

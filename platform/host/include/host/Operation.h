@@ -2,8 +2,8 @@
 #pragma once
 
 #include "host/Entity.h"
-#include "host/OperationRecord.h"
 #include "host/HostApi.h"
+#include "host/OperationRecord.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,22 +5,22 @@
 #include <cstdint>
 
 struct operation {
-    std::int32_t op_idn;                 // 0: operation id
+    std::int32_t op_idn; // 0: operation id
     unsigned char hostData4[260];
-    std::int32_t geo_count;              // 264: number of associated geometry entities
+    std::int32_t geo_count; // 264: number of associated geometry entities
     unsigned char hostData268[8];
-    std::uint8_t geo_valid;              // 276
+    std::uint8_t geo_valid; // 276
     unsigned char hostData277[63];
-    std::int32_t geo_count2;             // 340
+    std::int32_t geo_count2; // 340
     unsigned char hostData344[5480];
-    char16_t type_text[60];              // 5824: the operation's type text, zero-terminated
-    char16_t addin_name[40];             // 5944: add-in that owns the operation
-    char16_t prm_entry[20];              // 6024: the add-in's parameter entry
+    char16_t type_text[60];  // 5824: the operation's type text, zero-terminated
+    char16_t addin_name[40]; // 5944: add-in that owns the operation
+    char16_t prm_entry[20];  // 6024: the add-in's parameter entry
     unsigned char hostData6064[40];
-    char16_t geom_entry[20];             // 6104: the add-in's geometry entry
+    char16_t geom_entry[20]; // 6104: the add-in's geometry entry
     unsigned char hostData6144[40];
-    char16_t regen_entry[20];            // 6184: the add-in's regeneration entry
-    std::uint8_t kind;                   // 6224
+    char16_t regen_entry[20]; // 6184: the add-in's regeneration entry
+    std::uint8_t kind;        // 6224
     unsigned char hostData6225[5879];
 };
 

@@ -99,11 +99,11 @@ protected:
 private:
     friend class HostPlanes;
 
-    std::int32_t m_type = PLANE_CONSTRUCTION;  // 8
-    std::int16_t m_viewNo = 0;                 // 12
+    std::int32_t m_type = PLANE_CONSTRUCTION; // 8
+    std::int16_t m_viewNo = 0;                // 12
     unsigned char m_hostData[46];
-    std::int32_t m_id = 0;                     // 60
-    P3D m_axes[3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};  // 64
+    std::int32_t m_id = 0;                                               // 60
+    P3D m_axes[3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}; // 64
 };
 
 class HOST_API Plane : public PlaneBase {
@@ -122,9 +122,9 @@ public:
     bool MatrixAndOriginAreEqual(const Matrix33& matrix, const PlanePoint& origin, bool hostOption) const;
 
 private:
-    CString m_name;                     // 136
+    CString m_name; // 136
     unsigned char m_hostData[120];
-    PlanePoint m_origin;                // 288
+    PlanePoint m_origin; // 288
 };
 
 // Byte positions of the plane's id and origin, which callers may read directly.

@@ -6,14 +6,12 @@
 
 namespace HostGaf {
 
-template <typename T>
-class UtArray {
+template <typename T> class UtArray {
 public:
     // `growBy` is how many elements the array grows by when full.
     explicit UtArray(int growBy = 10) : m_growBy(growBy > 0 ? static_cast<std::size_t>(growBy) : 1) {}
 
-    void Add(const T& value)
-    {
+    void Add(const T& value) {
         if (m_items.size() == m_items.capacity())
             m_items.reserve(m_items.size() + m_growBy);
         m_items.push_back(value);

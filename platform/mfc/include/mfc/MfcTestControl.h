@@ -12,8 +12,8 @@ struct ExtensionModuleEvent {
     enum class Kind { Init, Term };
     Kind kind;
     const AFX_EXTENSION_MODULE* record;
-    HMODULE module;  // the module given to the initialisation, the record's module for a termination
-    bool all;        // termination of all modules
+    HMODULE module; // the module given to the initialisation, the record's module for a termination
+    bool all;       // termination of all modules
 };
 
 // Forgets events and scripted failures; the calling thread's module state returns to the host program.
