@@ -72,24 +72,37 @@ inline Lanes loadComponent(const float* array, std::size_t component, std::size_
     return Lanes::load(array + component * kBlockSize + first);
 }
 
-// The lanes from `first` on. The bead is handled without normalising U: b² = (V·U)² / |U|² and, since W is V
-// without its component along U, a² = |V|² − b². A lane whose U is zero (or not a number, as for a zero-length
-// segment) comes out NaN, and the final min turns NaN into kFieldMax.
-inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t first, SimdFloat x, SimdFloat y,
-                          SimdFloat z) {
-    const SimdFloat zero = SimdFloat::zero();
-    const Lanes px = x - loadComponent(block.start, 0, first);
+// The terms of a lane group that the point's x does not enter, so a grid row forms them once per block: y and z
+// relative to the segment start, their part of (P − A)·D, and the core half width clamped at 0.
+struct RowTerms {
+    Lanes py, pz, dotYZ, flatCore;
+};
+
+inline RowTerms rowTermsOf(const SegmentBlock& block, std::size_t first, SimdFloat y, SimdFloat z) {
     const Lanes py = y - loadComponent(block.start, 1, first);
     const Lanes pz = z - loadComponent(block.start, 2, first);
+    return {py, pz, mulAdd(py, loadComponent(block.toNext, 1, first), pz * loadComponent(block.toNext, 2, first)),
+            max(Lanes::load(block.coreHalfWidth + first), SimdFloat::zero())};
+}
+
+// The lanes from `first` on. The bead is handled without normalising U: b² = (V·U)² / |U|² and, since W is V
+// without its component along U, a² = |V|² − b². A lane whose U is zero (or not a number, as for a zero-length
+// segment) comes out NaN, and the final min turns NaN into kFieldMax. Inlined so that the lane groups of a block
+// share one register allocation.
+[[gnu::always_inline]] inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t first,
+                                                 SimdFloat x, const RowTerms& terms) {
+    const SimdFloat zero = SimdFloat::zero();
+    const Lanes px = x - loadComponent(block.start, 0, first);
     const Lanes dx = loadComponent(block.toNext, 0, first);
     const Lanes dy = loadComponent(block.toNext, 1, first);
     const Lanes dz = loadComponent(block.toNext, 2, first);
-    const Lanes s = dot(px, py, pz, dx, dy, dz) * Lanes::load(block.inverseLengthSquared + first);
+    // The engine's dot product order, x·x + (y·y + z·z), with the y and z part from the row terms.
+    const Lanes s = mulAdd(px, dx, terms.dotYZ) * Lanes::load(block.inverseLengthSquared + first);
     // max(s, 0) gives its second operand for a NaN s, so t is always a number in [0, 1].
     const Lanes t = min(max(s, zero), SimdFloat::broadcast(1.0f));
     const Lanes vx = negMulAdd(t, dx, px);
-    const Lanes vy = negMulAdd(t, dy, py);
-    const Lanes vz = negMulAdd(t, dz, pz);
+    const Lanes vy = negMulAdd(t, dy, terms.py);
+    const Lanes vz = negMulAdd(t, dz, terms.pz);
     const Lanes ux = mulAdd(t, loadComponent(block.upChange, 0, first), loadComponent(block.upAtStart, 0, first));
     const Lanes uy = mulAdd(t, loadComponent(block.upChange, 1, first), loadComponent(block.upAtStart, 1, first));
     const Lanes uz = mulAdd(t, loadComponent(block.upChange, 2, first), loadComponent(block.upAtStart, 2, first));
@@ -101,14 +114,36 @@ inline void evaluateLanes(const SegmentBlock& block, float* out, std::size_t fir
     const Lanes vv = dot(vx, vy, vz, vx, vy, vz);
     const SimdFloat smallest = SimdFloat::broadcast(kSmallestNormal);
     const Lanes a = refinedSqrt(max(vv - b2, smallest));
-    // a - max(min(a, F), 0) for a >= 0, with the core's clamp formed off the dependency chain.
-    const Lanes flatA = max(a - max(Lanes::load(block.coreHalfWidth + first), zero), zero);
+    // a - max(min(a, F), 0) for a >= 0.
+    const Lanes flatA = max(a - terms.flatCore, zero);
     // The floor goes first so that a NaN b² stays NaN.
     const Lanes value =
         refinedSqrtMinus(mulAdd(flatA, flatA, max(smallest, b2)), Lanes::load(block.halfHeight + first));
     // min gives its second operand when the first is NaN.
     min(value, SimdFloat::broadcast(kFieldMax)).store(out + first);
 }
+
+// The row terms of a whole block, kept on the row loop's stack while the block meets every point of the row.
+struct BlockRowTerms {
+    alignas(kVectorBytes) float py[kBlockSize];
+    alignas(kVectorBytes) float pz[kBlockSize];
+    alignas(kVectorBytes) float dotYZ[kBlockSize];
+    alignas(kVectorBytes) float flatCore[kBlockSize];
+
+    BlockRowTerms(const SegmentBlock& block, SimdFloat y, SimdFloat z) {
+        for (std::size_t first = 0; first < kBlockSize; first += Lanes::floats) {
+            const RowTerms terms = rowTermsOf(block, first, y, z);
+            terms.py.store(py + first);
+            terms.pz.store(pz + first);
+            terms.dotYZ.store(dotYZ + first);
+            terms.flatCore.store(flatCore + first);
+        }
+    }
+    RowTerms at(std::size_t first) const {
+        return {Lanes::load(py + first), Lanes::load(pz + first), Lanes::load(dotYZ + first),
+                Lanes::load(flatCore + first)};
+    }
+};
 
 // Smallest of the first `lanes` values of a block result.
 float minimumOfLanes(const float* values, std::size_t lanes) {
@@ -149,7 +184,9 @@ void evaluateSegmentBlock(const SegmentArrays& segments, float* out, float x, fl
     const SimdFloat px = SimdFloat::broadcast(x);
     const SimdFloat py = SimdFloat::broadcast(y);
     const SimdFloat pz = SimdFloat::broadcast(z);
-    for (std::size_t first = 0; first < kBlockSize; first += Lanes::floats) evaluateLanes(view, out, first, px, py, pz);
+    for (std::size_t first = 0; first < kBlockSize; first += Lanes::floats) {
+        evaluateLanes(view, out, first, px, rowTermsOf(view, first, py, pz));
+    }
 }
 
 float evaluateField(const SegmentArrays& segments, float x, float y, float z) {
@@ -169,9 +206,14 @@ void evaluateFieldRow(const SegmentArrays& segments, float* out, std::uint64_t c
     std::fill_n(out, columns, kFieldMax);
     const std::uint64_t blocks = blockCount(segments);
     for (std::uint64_t block = 0; block < blocks; ++block) {
+        const SegmentBlock view(segments, block);
+        const BlockRowTerms terms(view, SimdFloat::broadcast(y), SimdFloat::broadcast(z));
         float x = x0;
         for (std::uint64_t c = 0; c < columns; ++c) {
-            evaluateSegmentBlock(segments, values, x, y, z, block);
+            const SimdFloat px = SimdFloat::broadcast(x);
+            for (std::size_t first = 0; first < kBlockSize; first += Lanes::floats) {
+                evaluateLanes(view, values, first, px, terms.at(first));
+            }
             out[c] = std::min(out[c], minimumOfUsedLanes(segments, values, block));
             x = x + step;
         }
