@@ -29,26 +29,14 @@ inline Lanes dot(const Lanes& ax, const Lanes& ay, const Lanes& az, const Lanes&
 // most sqrt(kSmallestNormal) ~ 1.1e-19 into a distance, far below single-precision resolution of the field.
 constexpr float kSmallestNormal = std::numeric_limits<float>::min();
 
-// x * rsqrt(x) for x >= kSmallestNormal, refined by one Newton step: sqrt(x) = y + y * e.
-struct SqrtEstimate {
-    Lanes y, e;
-    explicit SqrtEstimate(const Lanes& x) {
-        const SimdFloat half = SimdFloat::broadcast(0.5f);
-        const Lanes r = reciprocalSqrtEstimate(x);
-        y = x * r;
-        e = negMulAdd(y, r * half, half);
-    }
-};
-
-inline Lanes refinedSqrt(const Lanes& x) {
-    const SqrtEstimate s(x);
-    return mulAdd(s.y, s.e, s.y);
-}
-
-// sqrt(x) - c, with c taken off y while e is formed.
+// sqrt(x) - c for x >= kSmallestNormal: y = x * rsqrt(x) refined by one Newton step, sqrt(x) = y + y * e, with c
+// taken off y while e is formed.
 inline Lanes refinedSqrtMinus(const Lanes& x, const Lanes& c) {
-    const SqrtEstimate s(x);
-    return mulAdd(s.y, s.e, s.y - c);
+    const SimdFloat half = SimdFloat::broadcast(0.5f);
+    const Lanes r = reciprocalSqrtEstimate(x);
+    const Lanes y = x * r;
+    const Lanes e = negMulAdd(y, r * half, half);
+    return mulAdd(y, e, y - c);
 }
 
 // Pointers to one block of the segment arrays; component c of a float3 array starts c * kBlockSize floats in.
@@ -113,9 +101,8 @@ inline RowTerms rowTermsOf(const SegmentBlock& block, std::size_t first, SimdFlo
     const Lanes b2 = ((vu * vu) * r) * negMulAdd(uu, r, SimdFloat::broadcast(2.0f));
     const Lanes vv = dot(vx, vy, vz, vx, vy, vz);
     const SimdFloat smallest = SimdFloat::broadcast(kSmallestNormal);
-    const Lanes a = refinedSqrt(max(vv - b2, smallest));
-    // a - max(min(a, F), 0) for a >= 0.
-    const Lanes flatA = max(a - terms.flatCore, zero);
+    // a - max(min(a, F), 0) for a >= 0, the core taken off inside the root's refinement.
+    const Lanes flatA = max(refinedSqrtMinus(max(vv - b2, smallest), terms.flatCore), zero);
     // The floor goes first so that a NaN b² stays NaN.
     const Lanes value =
         refinedSqrtMinus(mulAdd(flatA, flatA, max(smallest, b2)), Lanes::load(block.halfHeight + first));
