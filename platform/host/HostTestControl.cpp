@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t kCallKinds = 4;
+constexpr auto kCallKinds = static_cast<std::size_t>(HostTest::HostCall::Count);
 
 struct Fault {
     int successesBefore = -1; // -1: no failure scripted

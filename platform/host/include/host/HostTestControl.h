@@ -31,6 +31,30 @@ enum class HostCall {
     RecordBoundariesAddChain,
     AddCurveToChain,
     ChainManager,
+    // planes and views
+    HostPlanesAdd,
+    FindViewK,
+    // transforms
+    XformStoreEnt,
+    // curve evaluation and contour conversion
+    PtOnEntFromT,
+    LengthEnt,
+    ProjPtOnEnt,
+    CalcEllipse,
+    AllocNc,
+    ChainToEptrs,
+    ChainToCtourArray,
+    ConstrNsArc,
+    MakeCopiousDataFromPts,
+    // surfaces
+    EvalSurf,
+    ProjectPtOntoSurf,
+    TranslateSilent,
+    // operation and NCI managers, associations
+    OperationManager,
+    NciManager,
+    StoreEntAssoc,
+    Count // number of failable calls; sizes the fault table
 };
 // The call fails once, after `successesBefore` further successful calls.
 HOST_API void FailCall(HostCall call, int successesBefore = 0);
