@@ -79,9 +79,9 @@ struct TriangleMesh {
 // A point-run storage, filled before it is finalized.
 class IFieldcoreStorage {
 public:
-    // Appends one run: its points in travel order, stored as floats and padded to whole blocks, with the run's
-    // width, height and height offset. All or nothing: throws std::bad_alloc when an array cannot grow and
-    // std::invalid_argument for a run with points but null parameters, and the storage is then unchanged.
+    // Appends one run: its points in travel order, stored as floats and padded to whole blocks, with the
+    // run's width, height and height offset. All or nothing: throws std::bad_alloc when an array cannot grow
+    // and std::invalid_argument for a run with points but null parameters, and the storage is then unchanged.
     // A spent storage (after finalize) refuses every run with std::bad_alloc.
     virtual void appendRun(const Fieldcore::ToolpathRun& run) = 0;
     // True while no run (not even an empty one) has been appended.
@@ -105,11 +105,11 @@ public:
 // extractors: the model's pool runs one job at a time.
 class IFieldcoreIsosurfaceExtractor {
 public:
-    // Meshes the field's zero set (inside: value <= 0) in the box origin +- halfExtent by marching tetrahedra on
-    // a cubic grid whose spacing, at most cellSize, divides the box's x extent into an even number of cells;
-    // triangles face outward. Throws std::invalid_argument for a cell size or half extent that is not positive (or a cell
-    // size larger than the box), std::bad_alloc when the grid cannot be counted or held, and the pool's
-    // std::runtime_error when another extraction of the model is running.
+    // Meshes the field's zero set (inside: value <= 0) in the box origin +- halfExtent by marching tetrahedra
+    // on a cubic grid whose spacing, at most cellSize, divides the box's x extent into an even number of
+    // cells; triangles face outward. Throws std::invalid_argument for a cell size or half extent that is not
+    // positive (or a cell size larger than the box), std::bad_alloc when the grid cannot be counted or held,
+    // and the pool's std::runtime_error when another extraction of the model is running.
     virtual TriangleMesh extract(const std::array<double, 3>& origin, const std::array<double, 3>& halfExtent,
                                  double cellSize) = 0;
     virtual ~IFieldcoreIsosurfaceExtractor() = default;
