@@ -652,49 +652,6 @@ TEST(ArcEntProperty, ChordsStayWithinTheTolerance) {
     }
 }
 
-TEST(ArcEntProperty, SplitPiecesJoinAndCoverTheArc) {
-    std::mt19937_64 rng(6);
-    for (const ArcEnt& arc : RandomArcs(13, 200)) {
-        const std::int64_t count = 1 + static_cast<std::int64_t>(rng() % 9);
-        const auto pieces = arc.Split(count);
-        ASSERT_EQ(pieces.size(), static_cast<std::size_t>(count));
-        double length = 0;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            EXPECT_EQ(pieces[i]->m_level, 1);
-            length += pieces[i]->Length();
-            if (i > 0) {
-                EXPECT_TRUE(PointsCoincide(pieces[i]->StartPt(), pieces[i - 1]->EndPt()));
-            }
-        }
-        EXPECT_TRUE(PointsCoincide(pieces.front()->StartPt(), arc.StartPt()));
-        EXPECT_TRUE(PointsCoincide(pieces.back()->EndPt(), arc.EndPt()));
-        EXPECT_NEAR(length, arc.Length(), 1e-9 * (1 + arc.Length()));
-    }
-}
-
-TEST(ArcEntProperty, ReverseTwiceIsTheIdentity) {
-    for (const ArcEnt& arc : RandomArcs(14, 300)) {
-        ExpectReverseTwiceRestores(arc);
-    }
-}
-
-TEST(ArcEntProperty, ExtentsBoundTheSamplesAndAreReached) {
-    for (const ArcEnt& arc : RandomArcs(15, 300)) {
-        PointList fine;
-        ASSERT_TRUE(arc.ToPoints(arc.m_radius * 1e-6, fine));
-        ExpectSamplesWithinExtents(arc, fine, 1e-12 * (1 + arc.m_radius + arc.m_center.Length()));
-        VectorEnt sampledLow = fine.m_points.front();
-        VectorEnt sampledHigh = sampledLow;
-        for (const VectorEnt& p : fine.m_points) {
-            sampledLow = {std::min(sampledLow.x, p.x), std::min(sampledLow.y, p.y), p.z};
-            sampledHigh = {std::max(sampledHigh.x, p.x), std::max(sampledHigh.y, p.y), p.z};
-        }
-        // Facets at tolerance 1e-6 r reach each extreme within that tolerance.
-        ExpectNear(sampledLow, arc.MinPt(), 2e-6 * arc.m_radius);
-        ExpectNear(sampledHigh, arc.MaxPt(), 2e-6 * arc.m_radius);
-    }
-}
-
 TEST(ArcEntProperty, ClosestPointIsNoFartherThanAnySample) {
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);

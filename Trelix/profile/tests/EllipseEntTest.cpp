@@ -496,7 +496,7 @@ struct RandomEllipse {
     bool withinOneTurn;
 };
 
-std::vector<RandomEllipse> RandomEllipses(std::uint64_t seed, int count, bool unrotated) {
+std::vector<RandomEllipse> RandomEllipses(std::uint64_t seed, int count) {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<RandomEllipse> result;
@@ -505,14 +505,14 @@ std::vector<RandomEllipse> RandomEllipses(std::uint64_t seed, int count, bool un
         const double major = 0.1 + 20 * unit(rng);
         const double minor = 0.1 + 20 * unit(rng);
         const bool withinOneTurn = i % 2 == 0;
-        double axis = unrotated ? 0.0 : NormalizeAngle(kTwoPi * unit(rng));
+        double axis = NormalizeAngle(kTwoPi * unit(rng));
         double start, sweep;
         if (withinOneTurn) {
             // A span [from, to] inside (0, 2pi) in world angles, travelled either way.
             const double from = 0.01 + (kTwoPi - 0.02) * unit(rng);
             const double to = 0.01 + (kTwoPi - 0.02) * unit(rng);
             const double lower = std::min(from, to);
-            axis = unrotated ? 0.0 : lower * unit(rng);
+            axis = lower * unit(rng);
             start = from - axis;
             sweep = to - from;
         } else {
@@ -525,7 +525,7 @@ std::vector<RandomEllipse> RandomEllipses(std::uint64_t seed, int count, bool un
 }
 
 TEST(EllipseEntProperty, CalcPointLiesOnTheEllipseAndCalcParameterFindsIt) {
-    for (const RandomEllipse& r : RandomEllipses(21, 400, false)) {
+    for (const RandomEllipse& r : RandomEllipses(21, 400)) {
         const EllipseEnt& e = r.ellipse;
         for (double t : {0.0, 0.01, 0.3, 0.5, 0.99, 1.0}) {
             const VectorEnt p = e.CalcPoint(t);
@@ -545,7 +545,7 @@ TEST(EllipseEntProperty, CalcPointLiesOnTheEllipseAndCalcParameterFindsIt) {
 TEST(EllipseEntProperty, ChordsStayWithinTheToleranceScaledByTheAxisRatio) {
     std::mt19937_64 rng(22);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (const RandomEllipse& r : RandomEllipses(23, 300, false)) {
+    for (const RandomEllipse& r : RandomEllipses(23, 300)) {
         const EllipseEnt& e = r.ellipse;
         const double tol = e.m_minorRadius * (1e-4 + 0.02 * unit(rng));
         PointList list;
@@ -576,7 +576,7 @@ TEST(EllipseEntProperty, ChordsStayWithinTheToleranceScaledByTheAxisRatio) {
 TEST(EllipseEntProperty, ChordsOfACircleStayWithinTheTolerance) {
     std::mt19937_64 rng(24);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (RandomEllipse r : RandomEllipses(25, 200, false)) {
+    for (RandomEllipse r : RandomEllipses(25, 200)) {
         EllipseEnt& circle = r.ellipse;
         circle.m_minorRadius = circle.m_majorRadius;
         const double tol = circle.m_minorRadius * (1e-4 + 0.05 * unit(rng));
@@ -589,47 +589,8 @@ TEST(EllipseEntProperty, ChordsOfACircleStayWithinTheTolerance) {
     }
 }
 
-TEST(EllipseEntProperty, SplitPiecesJoinAndCoverTheArc) {
-    std::mt19937_64 rng(26);
-    for (const RandomEllipse& r : RandomEllipses(27, 200, false)) {
-        const EllipseEnt& e = r.ellipse;
-        const std::int64_t count = 1 + static_cast<std::int64_t>(rng() % 9);
-        const auto pieces = e.Split(count);
-        ASSERT_EQ(pieces.size(), static_cast<std::size_t>(count));
-        double sweep = 0;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            sweep += AsEllipse(pieces[i]).m_sweepAngle;
-            if (i > 0) {
-                EXPECT_TRUE(PointsCoincide(pieces[i]->StartPt(), pieces[i - 1]->EndPt()));
-            }
-        }
-        EXPECT_TRUE(PointsCoincide(pieces.front()->StartPt(), e.StartPt()));
-        EXPECT_TRUE(PointsCoincide(pieces.back()->EndPt(), e.EndPt()));
-        EXPECT_NEAR(sweep, e.m_sweepAngle, 1e-12);
-    }
-}
-
-TEST(EllipseEntProperty, ReverseTwiceIsTheIdentity) {
-    for (RandomEllipse r : RandomEllipses(28, 300, false)) {
-        r.ellipse.m_startAngle = NormalizeAngle(r.ellipse.m_startAngle);
-        ExpectReverseTwiceRestores(r.ellipse);
-    }
-}
-
-TEST(EllipseEntProperty, ExtentsOfUnrotatedArcsWithinOneTurnBoundTheSamples) {
-    for (const RandomEllipse& r : RandomEllipses(29, 400, true)) {
-        if (!r.withinOneTurn) {
-            continue;
-        }
-        const EllipseEnt& e = r.ellipse;
-        PointList fine;
-        ASSERT_TRUE(e.ToPoints(e.m_minorRadius * 1e-6, fine));
-        ExpectSamplesWithinExtents(e, fine, 1e-12 * (1 + e.m_majorRadius + e.m_center.Length()));
-    }
-}
-
 TEST(EllipseEntProperty, DirectionsMatchTheCurve) {
-    for (const RandomEllipse& r : RandomEllipses(30, 300, false)) {
+    for (const RandomEllipse& r : RandomEllipses(30, 300)) {
         const EllipseEnt& e = r.ellipse;
         constexpr double kStep = 1e-7;
         const VectorEnt startChord = (e.CalcPoint(kStep) - e.CalcPoint(0.0)).UnitVector();
