@@ -2,6 +2,7 @@
 #include "TrelixModule.h"
 
 #include "mfc/MfcTestControl.h"
+#include "win/WinTestControl.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,7 @@
 
 namespace {
 
-HMODULE FakeModule(int n) {
-    return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x50000 * n));
-}
+using WinTest::FakeModule;
 
 const AFX_EXTENSION_MODULE* InitialisedRecordOf(HMODULE module) {
     for (const auto* record : MfcTest::InitialisedExtensionModules()) {

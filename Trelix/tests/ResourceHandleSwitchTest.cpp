@@ -3,6 +3,7 @@
 #include "mfc/CString.h"
 #include "mfc/MfcTestControl.h"
 #include "win/StringTable.h"
+#include "win/WinTestControl.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,7 @@
 
 namespace {
 
-HMODULE FakeModule(int n) {
-    return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x40000 * n));
-}
+using WinTest::FakeModule;
 
 class ResourceHandleSwitchTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "mfc/ExtensionModule.h"
 #include "mfc/MfcTestControl.h"
+#include "win/WinTestControl.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 
 namespace {
 
-HMODULE FakeModule(int n) {
-    return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x30000 * n));
-}
+using WinTest::FakeModule;
 
 bool IsInitialised(const AFX_EXTENSION_MODULE& record) {
     const auto live = MfcTest::InitialisedExtensionModules();

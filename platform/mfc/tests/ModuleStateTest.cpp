@@ -2,6 +2,7 @@
 #include "mfc/CString.h"
 #include "mfc/MfcTestControl.h"
 #include "win/StringTable.h"
+#include "win/WinTestControl.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,7 @@
 
 namespace {
 
-HMODULE FakeModule(int n) {
-    return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x20000 * n));
-}
+using WinTest::FakeModule;
 
 class ModuleStateTest : public ::testing::Test {
 protected:

@@ -8,9 +8,7 @@
 namespace {
 
 // Any distinct address serves as a module handle of a registered table.
-HMODULE FakeModule(int n) {
-    return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x10000 * n));
-}
+using WinTest::FakeModule;
 
 std::wstring Load(HMODULE module, UINT id, int bufferSize = 256) {
     std::wstring buffer(static_cast<std::size_t>(bufferSize), L'#');

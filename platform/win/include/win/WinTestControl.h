@@ -4,6 +4,7 @@
 
 #include "win/Windows.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ WIN_API std::vector<std::wstring> DebugOutput();
 
 // Creates a window that lives until DestroyWindow or the next reset.
 WIN_API HWND CreateTestWindow(const std::wstring& text);
+
+// A module handle that names no loaded module, distinct for each n > 0: a key for string tables, resource
+// handles and module records.
+inline HMODULE FakeModule(int n) {
+    return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x10000) * static_cast<std::uintptr_t>(n));
+}
 
 // The language in which LoadStringW looks strings up.
 WIN_API void SetUiLanguage(LANGID language);
