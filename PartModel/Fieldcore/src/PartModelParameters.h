@@ -19,6 +19,8 @@ inline constexpr std::uint64_t kStorageRecordBytes = 248;
 inline constexpr std::uint64_t kRunRecordBytes = 24;
 inline constexpr std::uint64_t kMarkBytes = 8;
 
+// `Final` is the most-derived model class. No code reads it; it keeps each model class's name, and so the
+// names its objects carry across the boundary, those of the engine's recorded class hierarchy.
 template <class Final, class Layout>
 class PartModelParameters
     : public Implements<IFieldcorePartModelParameters, IFieldcoreStorageAllocationTrackable,
