@@ -81,23 +81,31 @@ TEST_F(WireframeShapesTest, BlockHasTwelveEdgesAndRestoresTheDepth) {
     ExpectLine(stored[11], {0, 3, 1}, {0, 3, 5}, "edge at (x1, y2)");
 }
 
-TEST_F(WireframeShapesTest, FlatBlockStopsAtItsFirstEdge) {
-    constr_depth = 7;
-    bool ok = true;
-    block(0, 0, 1, 2, 3, 1, 1, 1, 1, ok);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(Stored().size(), 8u);
-    EXPECT_EQ(constr_depth, 7);
-}
-
-TEST_F(WireframeShapesTest, BlockStopsWhenItsFirstRectangleFails) {
-    constr_depth = 7;
-    HostTest::FailCall(HostTest::HostCall::StoreEnt, 1);
-    bool ok = true;
-    block(0, 0, 1, 2, 3, 5, 1, 1, 1, ok);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(Stored().size(), 1u);
-    EXPECT_EQ(constr_depth, 7);
+// Each stops with ok false, keeps what it stored and restores the depth.
+TEST_F(WireframeShapesTest, BlockFailuresStopWhereTheyHappen) {
+    struct Case {
+        std::string name;
+        double z2;
+        int storesBeforeFailure; // -1: no scripted failure
+        std::size_t stored;
+    };
+    const Case cases[] = {
+        {"flat block, first edge of zero length", 1, -1, 8},
+        {"first rectangle", 5, 1, 1},
+        {"second rectangle", 5, 5, 5},
+        {"an edge", 5, 9, 9},
+    };
+    for (const Case& c : cases) {
+        HostTest::Reset();
+        constr_depth = 7;
+        if (c.storesBeforeFailure >= 0)
+            HostTest::FailCall(HostTest::HostCall::StoreEnt, c.storesBeforeFailure);
+        bool ok = true;
+        block(0, 0, 1, 2, 3, c.z2, 1, 1, 1, ok);
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_EQ(Stored().size(), c.stored) << c.name;
+        EXPECT_EQ(constr_depth, 7) << c.name;
+    }
 }
 
 TEST_F(WireframeShapesTest, ConeAlongTheTopAxisHasTwoCirclesAndASide) {
