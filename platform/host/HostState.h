@@ -37,5 +37,7 @@ void ResetChainManager();
 void ResetPicks();
 void ResetMainFrame();
 void ResetGlobals();
+void ResetGroups();
+void ResetXform();
 
 } // namespace host::detail
