@@ -84,28 +84,26 @@ double Distance(const p_3d& a, const p_3d& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Joins the entity to the chain's end or start, in the direction that continues the chain; false when it
-// touches neither or its ends or the chain's cannot be read.
-bool JoinToChain(const ent& record, CHAIN* chain) {
+// Joins the entity to the chain's end or start, in the direction that continues the chain. It is left out
+// when it touches neither, or when its end points or the chain's cannot be read.
+void JoinToChain(const ent& record, CHAIN* chain) {
     p_3d start{}, end{}, chainStart{}, chainEnd{};
     if (!curve_endpoints(record, start, end) || chain_endpoint(chain, 0, chainStart) != 0 ||
         chain_endpoint(chain, 1, chainEnd) != 0)
-        return false;
+        return;
     const double tolerance = nc_tol;
     // An entity joined at the start runs into the chain's start point, so it is reversed when its start
     // lies there.
     if (Distance(chainEnd, start) < tolerance || Distance(chainEnd, end) < tolerance) {
         CHAIN_ENT* last = last_chain_curve(chain);
         add_curve_to_chain(record, Distance(chainEnd, start) < tolerance ? 0 : 1, true, 4, chain, &last, -1);
-        return true;
+        return;
     }
     if (Distance(chainStart, start) < tolerance || Distance(chainStart, end) < tolerance) {
         CHAIN_ENT* first = chain->start;
         add_curve_to_chain(record, Distance(chainStart, start) < tolerance ? 1 : 0, false, 4, chain, &first,
                            -1);
-        return true;
     }
-    return false;
 }
 
 } // namespace
