@@ -73,6 +73,8 @@ void HostTest::Reset() {
     host::detail::ResetPicks();
     host::detail::ResetChains();
     host::detail::ResetGlobals();
+    host::detail::ResetGroups();
+    host::detail::ResetXform();
     host::detail::ResetDatabase();
     host::detail::ResetMainFrame();
 }
