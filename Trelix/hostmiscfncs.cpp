@@ -92,8 +92,6 @@ void JoinToChain(const ent& record, CHAIN* chain) {
         chain_endpoint(chain, 1, chainEnd) != 0)
         return;
     const double tolerance = nc_tol;
-    // An entity joined at the start runs into the chain's start point, so it is reversed when its start
-    // lies there.
     if (Distance(chainEnd, start) < tolerance || Distance(chainEnd, end) < tolerance) {
         CHAIN_ENT* last = last_chain_curve(chain);
         add_curve_to_chain(record, Distance(chainEnd, start) < tolerance ? 0 : 1, true, 4, chain, &last, -1);
@@ -101,7 +99,7 @@ void JoinToChain(const ent& record, CHAIN* chain) {
     }
     if (Distance(chainStart, start) < tolerance || Distance(chainStart, end) < tolerance) {
         CHAIN_ENT* first = chain->start;
-        add_curve_to_chain(record, Distance(chainStart, start) < tolerance ? 1 : 0, false, 4, chain, &first,
+        add_curve_to_chain(record, Distance(chainStart, start) < tolerance ? 0 : 1, false, 4, chain, &first,
                            -1);
     }
 }

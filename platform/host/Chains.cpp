@@ -134,7 +134,9 @@ int add_curve_to_chain(const ent& record, int direction, bool after, int, CHAIN*
         return 1;
     auto* entry = new CHAIN_ENT{};
     entry->e_ptr = record.eptr;
-    entry->rev = direction == 1 ? 1 : 0;
+    // Inserted before an entry, the entity runs into the end that meets the chain.
+    const bool fromEnd = direction == 1;
+    entry->rev = fromEnd == after ? 1 : 0;
     Link(chain, entry, at, after);
     if (position)
         *position = entry;

@@ -50,12 +50,13 @@ TEST_F(ChainTest, EntriesGoAfterOrBeforeThePosition) {
     ASSERT_EQ(add_curve_to_chain(b, 0, true, 4, chain, &position, -1), 0);
     EXPECT_EQ(position, last_chain_curve(chain));
     CHAIN_ENT* first = chain->start;
+    // c's end meets the chain's start, so c runs forward into it.
     ASSERT_EQ(add_curve_to_chain(c, 1, false, 4, chain, &first, -1), 0);
     EXPECT_EQ(first, chain->start);
     // Before the second entry, in the middle of the chain.
     CHAIN_ENT* second = chain->start->next;
     ASSERT_EQ(add_curve_to_chain(d, 0, false, 4, chain, &second, -1), 0);
-    EXPECT_EQ(HostTest::ChainEntries(chain), (Entries{{3, 1}, {4, 0}, {1, 0}, {2, 0}}));
+    EXPECT_EQ(HostTest::ChainEntries(chain), (Entries{{3, 0}, {4, 1}, {1, 0}, {2, 0}}));
     EXPECT_EQ(chain->num_curves, 4);
     EXPECT_EQ(chain->end->prev->next, chain->end);
     free_chains(&chain);

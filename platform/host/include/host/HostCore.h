@@ -75,8 +75,9 @@ HOST_API void constr_arc_new(const p_2d& start, const p_2d& end, const p_2d& cen
 HOST_API int RecordBoundaries_Add_Chain(const char* sourceFile, const char* function, int line, CHAIN** chain,
                                         bool open);
 // Adds the stored entity of the record to the chain, after *position when `after` is set, before it
-// otherwise (a null position: at the chain's end, or start); the entry runs through the entity from its
-// end when `direction` is 1. *position becomes the new entry.
+// otherwise (a null position: at the chain's end, or start). `direction` names the end of the entity that
+// meets the chain there, 0 its start and 1 its end: appended, the entry runs from that end; inserted before,
+// it runs into it. *position becomes the new entry. `mode` and `index` are ignored.
 HOST_API int add_curve_to_chain(const ent& record, int direction, bool after, int mode, CHAIN* chain,
                                 CHAIN_ENT** position, int index);
 HOST_API CHAIN_ENT* last_chain_curve(CHAIN* chain);
