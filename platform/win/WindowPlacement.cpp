@@ -31,15 +31,16 @@ bool Holds(const RECT& rect, POINT point) {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
-// Squared distance from the point to the rectangle's area, in 64 bits so no coordinate overflows it.
-std::int64_t DistanceSquared(const RECT& rect, POINT point) {
+// Squared distance from the point to the rectangle's area: each difference fits in 64 bits, their squares
+// only in a double.
+double DistanceSquared(const RECT& rect, POINT point) {
     auto axis = [](std::int64_t value, std::int64_t low, std::int64_t high) -> std::int64_t {
         if (value < low)
             return low - value;
         return value >= high ? value - high + 1 : 0;
     };
-    const std::int64_t dx = axis(point.x, rect.left, rect.right);
-    const std::int64_t dy = axis(point.y, rect.top, rect.bottom);
+    const auto dx = static_cast<double>(axis(point.x, rect.left, rect.right));
+    const auto dy = static_cast<double>(axis(point.y, rect.top, rect.bottom));
     return dx * dx + dy * dy;
 }
 

@@ -1,7 +1,8 @@
 // MFC stand-in: the file finder, on real folders. FindFile takes a snapshot of the pattern's folder:
 // the entries whose names match the pattern's last component ('*' any run of characters, '?' one;
-// letters match regardless of case), "." and ".." included, in name order (case-insensitive, then by
-// character). Either '/' or '\' ends the folder part; a pattern without one searches the working folder.
+// letters match regardless of case; "*.*" wants a dot, unlike Windows' own finder), "." and ".."
+// included, in name order (case-insensitive, then by character). Either '/' or '\' ends the folder part;
+// a pattern without one searches the working folder.
 // As in MFC, FindFile only starts the search: each FindNextFile steps to the next entry and answers
 // whether more follow it.
 #pragma once
