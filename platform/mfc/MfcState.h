@@ -5,5 +5,6 @@ namespace mfc::detail {
 
 void ResetModuleState();
 void ResetExtensionModules();
+void ResetThreadObject();
 
 } // namespace mfc::detail

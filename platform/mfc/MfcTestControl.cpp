@@ -5,4 +5,5 @@
 void MfcTest::Reset() {
     mfc::detail::ResetModuleState();
     mfc::detail::ResetExtensionModules();
+    mfc::detail::ResetThreadObject();
 }

@@ -9,6 +9,9 @@ void ResetMessageBoxes();
 void ResetDebugOutput();
 void ResetWindows();
 void ResetUiLanguage();
+void ResetWindowPlacement();
+// A destroyed window's rectangle goes with it: its handle may come back for a new window.
+void ForgetWindowPlacement(HWND window);
 LANGID UiLanguage();
 
 } // namespace win::detail

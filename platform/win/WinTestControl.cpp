@@ -27,4 +27,5 @@ void WinTest::Reset() {
     win::detail::ResetDebugOutput();
     win::detail::ResetWindows();
     win::detail::ResetUiLanguage();
+    win::detail::ResetWindowPlacement();
 }

@@ -73,6 +73,7 @@ int GetWindowTextLengthW(HWND window) {
 }
 
 BOOL DestroyWindow(HWND window) {
+    win::detail::ForgetWindowPlacement(window);
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
     return table.windows.erase(window) ? TRUE : FALSE;

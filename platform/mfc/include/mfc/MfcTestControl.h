@@ -16,7 +16,8 @@ struct ExtensionModuleEvent {
     bool all;       // termination of all modules
 };
 
-// Forgets events and scripted failures; the calling thread's module state returns to the host program.
+// Forgets events and scripted failures; the calling thread's module state returns to the host program;
+// a fresh thread object without a main window is current.
 MFC_API void Reset();
 // The next extension-module initialisation fails (returns FALSE and leaves its record untouched).
 MFC_API void FailNextExtensionModuleInit();
@@ -24,5 +25,8 @@ MFC_API std::vector<ExtensionModuleEvent> ExtensionModuleEvents();
 // The records initialised and not yet terminated, whenever that happened (a reset keeps them: they belong
 // to the modules loaded in the process).
 MFC_API std::vector<const AFX_EXTENSION_MODULE*> InitialisedExtensionModules();
+
+// Removes the thread object (AfxGetThread answers null) or puts a fresh one without a main window back.
+MFC_API void SetThreadObjectPresent(bool present);
 
 } // namespace MfcTest

@@ -2,6 +2,7 @@
 // wrote. Not part of the Windows interface; only tests call it.
 #pragma once
 
+#include "win/WindowPlacement.h"
 #include "win/Windows.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ struct ShownMessageBox {
     int answer;
 };
 
-// Forgets shown boxes, scripted answers, debug output and test windows; the UI language becomes 1033.
+// Forgets shown boxes, scripted answers, debug output, test windows with their rectangles and recorded
+// position calls; the UI language becomes 1033 and one 1920 x 1080 monitor lies at the origin.
 WIN_API void Reset();
 
 // Answers of the next message boxes, in order. A box without a scripted answer gets the code of its first
@@ -41,5 +43,32 @@ inline HMODULE FakeModule(int n) {
 
 // The language in which LoadStringW looks strings up.
 WIN_API void SetUiLanguage(LANGID language);
+
+// The monitors, in order; the first is the primary one. No monitors: every point lies off screen.
+WIN_API void SetMonitors(std::vector<RECT> monitors);
+// Places a test window without recording a position call; FALSE for a handle that is no window.
+WIN_API BOOL SetWindowRect(HWND window, RECT rect);
+
+struct WindowPosCall {
+    HWND window;
+    HWND insertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
+// Every SetWindowPos call on a window since the reset, in order.
+WIN_API std::vector<WindowPosCall> WindowPosCalls();
+
+// What travels out of RaiseStructuredException when no translator takes the exception: deliberately not
+// a std::exception, as ordinary handlers do not see structured exceptions.
+struct StructuredException {
+    DWORD code;
+};
+// Raises a structured exception of this code on the calling thread, as a processor fault would: the
+// thread's translator (_set_se_translator) is called with it; without one, or when the translator
+// returns, StructuredException{code} is thrown.
+[[noreturn]] WIN_API void RaiseStructuredException(DWORD code);
 
 } // namespace WinTest
