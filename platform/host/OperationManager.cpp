@@ -11,6 +11,14 @@ std::vector<HostTest::OperationManagerCall>& TheCalls() {
     return calls;
 }
 
+DB_LIST_ENT* OperationNode(long opId) {
+    for (DB_LIST_ENT* node = db_start; node; node = node->next) {
+        if (node->eptr->type == OP_ID && node->eptr->u.op.op_idn == opId)
+            return node;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void operation_manager(operation* record, int mode, DB_LIST_ENT** node, bool& ok) {
@@ -22,11 +30,10 @@ void operation_manager(operation* record, int mode, DB_LIST_ENT** node, bool& ok
     TheCalls().push_back(call);
     if (host::detail::ShouldFail(HostTest::HostCall::OperationManager) || !record)
         return;
-    ent stored{};
-    if (!TpMainOpMgr.GetMainOpList().DatabaseRetrieve(opId, stored, false, true))
+    if (!TpMainOpMgr.GetMainOpList().OpByID(opId))
         return;
     if (node)
-        *node = stored.eptr;
+        *node = OperationNode(opId);
     ok = true;
 }
 

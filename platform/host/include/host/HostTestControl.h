@@ -54,6 +54,9 @@ enum class HostCall {
     OperationManager,
     NciManager,
     StoreEntAssoc,
+    // the operation list's database access
+    DatabaseRetrieve,
+    UpdateListAndDB,
     Count // number of failable calls; sizes the fault table
 };
 // The call fails once, after `successesBefore` further successful calls.

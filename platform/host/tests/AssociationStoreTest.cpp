@@ -2,7 +2,7 @@
 
 namespace {
 
-class AssociationTest : public HostFixture {
+class AssociationStoreTest : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
@@ -26,7 +26,7 @@ protected:
     ent solid{};
 };
 
-TEST_F(AssociationTest, AnAssociationIsStoredAsItIsWithTheNextId) {
+TEST_F(AssociationStoreTest, AnAssociationIsStoredAsItIsWithTheNextId) {
     ent record = Association(opId, solid.id);
     sel_bit_turn_on(record, 7);
     DB_LIST_ENT* node = nullptr;
@@ -45,7 +45,7 @@ TEST_F(AssociationTest, AnAssociationIsStoredAsItIsWithTheNextId) {
     EXPECT_EQ(stored.u.as.ent_idn, solid.id);
 }
 
-TEST_F(AssociationTest, AnAssociationToNothingOrOfTheWrongTypeIsRefused) {
+TEST_F(AssociationStoreTest, AnAssociationToNothingOrOfTheWrongTypeIsRefused) {
     struct Case {
         const char* what;
         std::int32_t type;
