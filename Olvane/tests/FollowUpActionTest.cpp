@@ -156,6 +156,27 @@ TEST_F(FollowUpActionTest, PickedSolidsAreTiedToTheOperationAndCountedStaleOnesL
     EXPECT_EQ(HostTest::NamesOf(cur_op), kQubaOutline);
 }
 
+TEST_F(FollowUpActionTest, PickedSolidsAreNotTiedToAnOperationThatCannotBeRead) {
+    struct Case {
+        int readsBeforeFailure; // 1: the read before the associations fails, 2: the read after them
+        std::size_t associations;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(c.readsBeforeFailure);
+        HostTest::Reset();
+        opId = AddCurrentOp(u"QUBA outline additive travel path", 0);
+        const ent solid = StoreKind(SOLID_ID, 0);
+        HostTest::ScriptPicks({{true, {solid.id}}});
+        HostTest::FailCall(HostTest::HostCall::DatabaseRetrieve, c.readsBeforeFailure);
+        EntryNamed("OpMgrGeomHook")();
+        EXPECT_EQ(Associations().size(), c.associations);
+        // Only the store before the pick wrote the operation.
+        EXPECT_EQ(HostTest::CallCount(HostTest::HostCall::UpdateListAndDB), 1);
+        EXPECT_EQ(OperationEntity(opId).u.op.geo_valid, 0);
+        EXPECT_EQ(ListedNames(opId), kQubaOutline);
+    }
+}
+
 TEST_F(FollowUpActionTest, AnAssociationTheHostRefusesIsNotCounted) {
     const ent first = StoreKind(SOLID_ID, 0);
     const ent second = StoreKind(SOLID_ID, 0);

@@ -43,6 +43,16 @@ TEST_F(AssociationStoreTest, AnAssociationIsStoredAsItIsWithTheNextId) {
     EXPECT_TRUE(sel_bit_is_on(stored, 7));
     EXPECT_TRUE(sel_bit_is_on(stored, ALIVE_BIT));
     EXPECT_EQ(stored.u.as.ent_idn, solid.id);
+
+    // The operation's associations are read back through the host's association reader.
+    DB_LIST_ENT* cursor = db_start;
+    DB_LIST_ENT* found = nullptr;
+    ent read{};
+    get_ent_assoc(&cursor, &found, read, opId, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(found, node);
+    get_ent_assoc(&cursor, &found, read, opId, ok);
+    EXPECT_FALSE(ok);
 }
 
 TEST_F(AssociationStoreTest, AnAssociationToNothingOrOfTheWrongTypeIsRefused) {
