@@ -223,4 +223,31 @@ TEST_F(OperationChainsTest, RemoveWithAFailingStepNeitherDuplicatesNorLeaks) {
     }
 }
 
+TEST_F(OperationChainsTest, MenuGivesTheSessionsResultAndFreesWhatItLeaves) {
+    struct Case {
+        const char* what;
+        bool scripted;
+        bool result;
+    };
+    for (const Case c :
+         {Case{"confirmed", true, true}, Case{"cancelled", true, false}, Case{"no session", false, false}}) {
+        Restart();
+        opId = AddOperation();
+        const long id = StorePoint({0, 0, 0}).id;
+        if (c.scripted) {
+            HostTest::ScriptChainManagerSessions({[&](chain_manager_info& request, short) {
+                request.chains = HostTest::MakeChain({{id, 0}});
+                return c.result;
+            }});
+        }
+        EXPECT_EQ(CallChainManagerMenuOnOp(opId, 3), c.result) << c.what;
+        const auto calls = HostTest::ChainManagerCalls();
+        ASSERT_EQ(calls.size(), 1u) << c.what;
+        EXPECT_EQ(calls[0].opId, opId);
+        EXPECT_EQ(calls[0].mode, CHAIN_MGR_INTERACTIVE);
+        EXPECT_EQ(calls[0].chainType, 3);
+        EXPECT_EQ(calls[0].text, u"Chain manager");
+    }
+}
+
 } // namespace

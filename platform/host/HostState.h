@@ -42,5 +42,7 @@ void ResetOperationManager();
 void ResetNciManager();
 void ResetMainFrame();
 void ResetGlobals();
+void ResetGroups();
+void ResetXform();
 
 } // namespace host::detail

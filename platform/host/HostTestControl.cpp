@@ -76,6 +76,8 @@ void HostTest::Reset() {
     host::detail::ResetNciManager();
     host::detail::ResetChains();
     host::detail::ResetGlobals();
+    host::detail::ResetGroups();
+    host::detail::ResetXform();
     host::detail::ResetDatabase();
     host::detail::ResetMainFrame();
 }

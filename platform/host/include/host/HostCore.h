@@ -4,9 +4,11 @@
 
 #include "host/Chain.h"
 #include "host/Entity.h"
+#include "host/Groups.h"
 #include "host/HostApi.h"
 #include "host/HostGeometry.h"
 #include "host/Operation.h"
+#include "host/Xform.h"
 
 // First and last node of the database; both null while it is empty.
 HOST_API extern DB_LIST_ENT* db_start;
@@ -15,6 +17,7 @@ HOST_API extern attributes main_attrib;
 HOST_API extern double constr_depth;
 HOST_API extern operation cur_op;
 HOST_API extern TpOpMgr TpMainOpMgr;
+HOST_API extern TpGrpMgr TpMainGrpMgr;
 
 // Stores a copy of the record as a new entity with the next id, the colour, level and attributes; sets
 // the record's id, node and alive bit, returns the node through `node` (when not null) and sets ok.
@@ -44,6 +47,15 @@ constexpr int ASSOC_KIND_OPERATION_GEOMETRY = 2;
 // nothing stored, for a record that is not an association (ASSOC_ID) or whose operation (op_idn) is not in
 // the operation list or whose entity (ent_idn) is not a live entity.
 HOST_API void store_ent_assoc(ent& record, DB_LIST_ENT** node, int kind, bool& ok);
+
+// Fixes the transform that the following xform_store_ent calls apply (the type is only kept).
+HOST_API void xform_setup(const xform_record& transform, xform_type type);
+// Stores a transformed copy of the record's point, line or arc with a new id and selection bit 14 on, and
+// makes the record that copy; *node (when not null) becomes its node. An arc is copied only when the
+// transform keeps its view's normal, that is maps the view's plane onto a parallel plane as a similarity,
+// so that the copy is an arc of the same view. ok false, nothing stored, for other entities or before
+// any xform_setup. `redraw` is ignored.
+HOST_API void xform_store_ent(ent& record, bool& ok, DB_LIST_ENT** node, bool redraw);
 
 HOST_API bool sel_bit_is_on(const ent& record, int bit);
 HOST_API void sel_bit_turn_on(ent& record, int bit);

@@ -8,6 +8,7 @@
 #include "host/HostApi.h"
 #include "host/HostMill.h"
 #include "host/Operation.h"
+#include "host/Xform.h"
 #include "mfc/MfcTestControl.h"
 #include "win/WinTestControl.h"
 
@@ -169,6 +170,14 @@ HOST_API std::vector<OperationManagerCall> OperationManagerCalls();
 HOST_API std::vector<NciManagerCall> NciManagerCalls();
 // True while a pick's prompt has not been cleared.
 HOST_API bool PromptShown();
+
+// What the last xform_setup since the reset was given.
+struct XformSetup {
+    int calls;
+    xform_record transform;
+    xform_type type;
+};
+HOST_API XformSetup LastXformSetup();
 
 // Builds a chain of stored entities, each entry in its own direction, for scripts and test input.
 HOST_API CHAIN* MakeChain(const std::vector<ChainEntry>& entries, short type = 0);
