@@ -2,33 +2,18 @@
 // code that loads its resources switches the resource handle to TrelixModuleHandle() itself.
 #include "TrelixModule.h"
 
-#include "mfc/ExtensionModule.h"
+#include "ExtensionModuleEntry.h"
 
 namespace {
 
-AFX_EXTENSION_MODULE trelixExtension{};
-HINSTANCE trelixInstance = nullptr;
+ExtensionModuleEntry trelixModule;
 
 } // namespace
 
 HINSTANCE TrelixModuleHandle() {
-    return trelixInstance;
+    return trelixModule.Handle();
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        if (!AfxInitExtensionModule(trelixExtension, instance))
-            return 0;
-        trelixInstance = instance;
-        if (!instance)
-            return 0;
-        trelixExtension.hResource = instance;
-        return 1;
-    case DLL_PROCESS_DETACH:
-        AfxTermExtensionModule(trelixExtension, FALSE);
-        return 1;
-    default:
-        return 1;
-    }
+    return trelixModule.Enter(instance, reason);
 }

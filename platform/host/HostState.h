@@ -35,6 +35,11 @@ void ResetChains();
 
 void ResetChainManager();
 void ResetPicks();
+void ResetSelectionBitsCalls();
+// A manager call on the operation as it stands now, with the current resource handle.
+HostTest::ManagerCall ManagerCallOn(long opId, int mode);
+void ResetOperationManager();
+void ResetNciManager();
 void ResetMainFrame();
 void ResetGlobals();
 void ResetGroups();

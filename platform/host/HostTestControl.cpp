@@ -71,6 +71,9 @@ void HostTest::Reset() {
     host::detail::ResetFaults();
     host::detail::ResetChainManager();
     host::detail::ResetPicks();
+    host::detail::ResetSelectionBitsCalls();
+    host::detail::ResetOperationManager();
+    host::detail::ResetNciManager();
     host::detail::ResetChains();
     host::detail::ResetGlobals();
     host::detail::ResetGroups();

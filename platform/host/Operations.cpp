@@ -19,11 +19,15 @@ operation* TpPartOpList::OpByID(long id) {
 }
 
 bool TpPartOpList::DatabaseRetrieve(long id, ent& record, bool, bool) {
+    if (host::detail::ShouldFail(HostTest::HostCall::DatabaseRetrieve))
+        return false;
     const Entry* entry = Find(id);
     return entry && get_ent_from_eptr(entry->node, record) == 0;
 }
 
 bool TpPartOpList::UpdateListAndDB(ent& record, bool, bool) {
+    if (host::detail::ShouldFail(HostTest::HostCall::UpdateListAndDB))
+        return false;
     Entry* entry = Find(record.u.op.op_idn);
     if (!entry || record.eptr != entry->node || rewrite_ent(record, 0) != 0)
         return false;

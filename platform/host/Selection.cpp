@@ -4,13 +4,14 @@
 
 #include "HostState.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace {
 
 struct PickState {
     std::deque<HostTest::Pick> script;
-    std::vector<std::wstring> prompts;
+    std::vector<HostTest::PickRequest> requests;
     bool promptShown = false;
 };
 
@@ -21,10 +22,10 @@ PickState& TheState() {
 
 } // namespace
 
-void SelectEnts(const wchar_t* prompt, long typeMask, bool& ok, HOST_PRESEL,
-                HostGaf::UtArray<DB_LIST_ENT*>& picked, bool) {
+void SelectEnts(const wchar_t* prompt, long typeMask, bool& ok, HOST_PRESEL preselection,
+                HostGaf::UtArray<DB_LIST_ENT*>& picked, bool allowMany) {
     auto& state = TheState();
-    state.prompts.emplace_back(prompt ? prompt : L"");
+    state.requests.push_back({prompt ? prompt : L"", typeMask, preselection, allowMany});
     state.promptShown = true;
     ok = false;
     if (state.script.empty())
@@ -33,12 +34,18 @@ void SelectEnts(const wchar_t* prompt, long typeMask, bool& ok, HOST_PRESEL,
     state.script.pop_front();
     if (!pick.confirmed)
         return;
+    std::vector<DB_LIST_ENT*> goingStale;
     for (const long id : pick.entityIds) {
         for (DB_LIST_ENT* node = db_start; node; node = node->next) {
-            if (node->eptr->id == id && (static_cast<long>(node->eptr->type) & typeMask) != 0)
-                picked.Add(node);
+            if (node->eptr->id != id || (static_cast<long>(node->eptr->type) & typeMask) == 0)
+                continue;
+            picked.Add(node);
+            if (std::find(pick.staleIds.begin(), pick.staleIds.end(), id) != pick.staleIds.end())
+                goingStale.push_back(node);
         }
     }
+    for (DB_LIST_ENT* node : goingStale)
+        delete_ent(node, false, false, false, nullptr, false);
     ok = true;
 }
 
@@ -51,7 +58,14 @@ void HostTest::ScriptPicks(std::vector<Pick> picks) {
 }
 
 std::vector<std::wstring> HostTest::PickPrompts() {
-    return TheState().prompts;
+    std::vector<std::wstring> prompts;
+    for (const auto& request : TheState().requests)
+        prompts.push_back(request.prompt);
+    return prompts;
+}
+
+std::vector<HostTest::PickRequest> HostTest::PickRequests() {
+    return TheState().requests;
 }
 
 bool HostTest::PromptShown() {

@@ -17,8 +17,10 @@ constexpr std::int32_t A_ID = 4;
 constexpr std::int32_t S_ID = 8;    // parametric spline
 constexpr std::int32_t NB_ID = 128; // NURBS spline
 constexpr std::int32_t SURF_ID = 256;
-constexpr std::int32_t CD_ID = 2048; // copious data
-constexpr std::int32_t OP_ID = 8192; // operation
+constexpr std::int32_t SOLID_ID = 0x10000;
+constexpr std::int32_t PMESH_ID = 0x100000; // polygon mesh
+constexpr std::int32_t CD_ID = 2048;        // copious data
+constexpr std::int32_t OP_ID = 8192;        // operation
 constexpr std::int32_t ASSOC_ID = 16384;
 
 // Selection bit that marks a live database entity: the store sets it, a deletion clears it.
@@ -129,7 +131,9 @@ struct ent {
     std::int32_t pad12;
     attributes attrib; // 16
     DB_LIST_ENT* eptr; // 32: the entity's database node
-    unsigned char hostData40[12];
+    unsigned char hostData40[4];
+    std::int32_t link_kind;                    // 44: 2 in an association entity
+    std::int32_t sub_id;                       // 48: host value of the entity, carried into its associations
     std::int32_t id;                           // 52: entity id, 0 when not stored
     unsigned char sel[kSelectionBitCount / 8]; // 56: selection bits
     EntityData u;                              // 104
@@ -148,6 +152,7 @@ static_assert(sizeof(EntityData) == sizeof(operation));
 static_assert(sizeof(ent) == 12208);
 static_assert(offsetof(ent, type) == 0 && offsetof(ent, flags) == 4 && offsetof(ent, color) == 6);
 static_assert(offsetof(ent, level) == 8 && offsetof(ent, attrib) == 16 && offsetof(ent, eptr) == 32);
+static_assert(offsetof(ent, link_kind) == 44 && offsetof(ent, sub_id) == 48);
 static_assert(offsetof(ent, id) == 52 && offsetof(ent, sel) == 56 && offsetof(ent, u) == 104);
 static_assert(offsetof(ent, u) + offsetof(LineData, e1) == 104 &&
               offsetof(ent, u) + offsetof(LineData, e2) == 128);

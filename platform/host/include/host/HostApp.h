@@ -29,6 +29,11 @@ HOST_API bool world_to_view(const HostPoint& in, ViewNo view, HostPoint& out);
 // direction, when no view has it and none is created, or when the plane is not added.
 HOST_API void find_view_k(const p_3d& direction, short& view, bool create, bool& ok);
 
+// Sets (state non-zero) or clears (state 0) selection bit firstBit, then bit secondBit, on every live
+// entity whose type has a bit in typeMask. The two flags (redraw, and the host's own) are ignored.
+HOST_API void set_clr_sel_bits(int firstState, int firstBit, int secondState, int secondBit, long typeMask,
+                               bool redraw, bool flag);
+
 // The host's main window; null while the host has none.
 HOST_API CWnd* get_MainFrame();
 HOST_API void repaint_graphics();

@@ -39,6 +39,15 @@ HOST_API int rewrite_ent(ent& record, int mode);
 HOST_API int delete_ent(DB_LIST_ENT* node, bool redraw, bool blank, bool keepAssociations, bool* done,
                         bool undo);
 
+// Association kind that ties a geometry entity to an operation.
+constexpr int ASSOC_KIND_OPERATION_GEOMETRY = 2;
+// Stores the association record as a new entity with the next id, keeping its colour, level, attributes
+// and selection bits apart from the alive bit, which the store sets; sets the record's id and node and
+// returns the node through `node` (when not null; its value on entry is ignored, as is `kind`). ok false,
+// nothing stored, for a record that is not an association (ASSOC_ID) or whose operation (op_idn) is not in
+// the operation list or whose entity (ent_idn) is not a live entity.
+HOST_API void store_ent_assoc(ent& record, DB_LIST_ENT** node, int kind, bool& ok);
+
 // Fixes the transform that the following xform_store_ent calls apply (the type is only kept).
 HOST_API void xform_setup(const xform_record& transform, xform_type type);
 // Stores a transformed copy of the record's point, line or arc with a new id and selection bit 14 on, and

@@ -1,8 +1,11 @@
-// HostMill: the chain manager.
+// HostMill: the chain manager, the operation manager and the NCI manager.
 #pragma once
 
 #include "host/Chain.h"
+#include "host/Entity.h"
 #include "host/HostApi.h"
+#include "host/NciRecord.h"
+#include "host/OperationRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,3 +34,18 @@ constexpr std::int16_t CHAIN_MGR_FETCH = 10;      // copies of the operation's c
 // false (cur_op untouched) for an operation that does not exist, an unknown mode, or a cancelled
 // interactive session.
 HOST_API void chain_manager(chain_manager_info& request, short chainType, bool& ok);
+
+// Operation-manager mode that edits the operation's parameters.
+constexpr int OP_MGR_EDIT_PARAMETERS = 3;
+// Runs the operation manager on the record's operation. The stand-in carries out no mode of its own: it
+// answers ok for an operation of the operation list, with *node (when node is not null) set to the
+// operation's database node, and leaves record and list unchanged. ok false for a null record or an
+// operation the list does not hold.
+HOST_API void operation_manager(operation* record, int mode, DB_LIST_ENT** node, bool& ok);
+
+// NCI-manager mode that regenerates the operation's NCI data.
+constexpr int NCI_MGR_REGENERATE = 8;
+// Runs the NCI manager on the operation. The stand-in writes no NCI data: it answers ok for an operation of
+// the operation list, sets count to the number of NCI records written (0) and leaves `record` unchanged.
+// ok false (count unchanged) for an operation the list does not hold.
+HOST_API void nci_manager(long opId, int mode, nci_bin& record, std::int64_t& count, bool& ok);

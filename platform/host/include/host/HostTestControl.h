@@ -55,6 +55,9 @@ enum class HostCall {
     OperationManager,
     NciManager,
     StoreEntAssoc,
+    // the operation list's database access
+    DatabaseRetrieve,
+    UpdateListAndDB,
     Count // number of failable calls; sizes the fault table
 };
 // The call fails once, after `successesBefore` further successful calls.
@@ -107,13 +110,64 @@ struct ChainManagerCall {
 HOST_API std::vector<ChainManagerCall> ChainManagerCalls();
 
 // Answers of the next picks (SelectEnts), in order: the user confirms the entities of these ids (those of
-// a type outside the pick's mask are not taken) or cancels. Picks without a scripted answer are cancelled.
+// a type outside the pick's mask are not taken) or cancels. The picked entities whose ids are also in
+// staleIds are deleted before the pick returns, so their nodes in the pick's list are stale. Picks without a
+// scripted answer are cancelled.
 struct Pick {
     bool confirmed;
     std::vector<long> entityIds;
+    std::vector<long> staleIds = {};
 };
 HOST_API void ScriptPicks(std::vector<Pick> picks);
 HOST_API std::vector<std::wstring> PickPrompts();
+struct PickRequest {
+    std::wstring prompt;
+    long typeMask;
+    int preselection;
+    bool allowMany;
+};
+HOST_API std::vector<PickRequest> PickRequests();
+
+// Every set_clr_sel_bits call since the reset, with its arguments.
+struct SelectionBitsCall {
+    int firstState;
+    int firstBit;
+    int secondState;
+    int secondBit;
+    long typeMask;
+    bool redraw;
+    bool flag;
+    bool operator==(const SelectionBitsCall&) const = default;
+};
+HOST_API std::vector<SelectionBitsCall> SelectionBitsCalls();
+
+// The names that an operation record gives its add-in and entries, up to their terminators.
+struct OperationNames {
+    std::u16string addin;
+    std::u16string parameter;
+    std::u16string geometry;
+    std::u16string regeneration;
+    bool operator==(const OperationNames&) const = default;
+};
+HOST_API OperationNames NamesOf(const operation& op);
+
+// What the operation and NCI managers saw when they were called: the operation, the mode, the names of the
+// operation as the operation list held it (empty for an operation it does not hold) and MFC's current
+// resource handle on the calling thread.
+struct ManagerCall {
+    long opId;
+    int mode;
+    OperationNames listed;
+    HINSTANCE resourceHandle;
+};
+struct OperationManagerCall : ManagerCall {
+    OperationNames passed; // the names of the record given to the call
+};
+struct NciManagerCall : ManagerCall {
+    bool recordWasZero; // the NCI record came in zero-filled
+};
+HOST_API std::vector<OperationManagerCall> OperationManagerCalls();
+HOST_API std::vector<NciManagerCall> NciManagerCalls();
 // True while a pick's prompt has not been cleared.
 HOST_API bool PromptShown();
 
