@@ -72,6 +72,9 @@ void HostTest::Reset() {
     host::detail::ResetChainManager();
     host::detail::ResetPicks();
     host::detail::ResetChains();
+    host::detail::ResetChainNodeArrays();
+    host::detail::ResetNcBuffers();
+    host::detail::ResetCopiousData();
     host::detail::ResetGlobals();
     host::detail::ResetDatabase();
     host::detail::ResetMainFrame();

@@ -31,3 +31,8 @@ constexpr std::int16_t CHAIN_MGR_FETCH = 10;      // copies of the operation's c
 // false (cur_op untouched) for an operation that does not exist, an unknown mode, or a cancelled
 // interactive session.
 HOST_API void chain_manager(chain_manager_info& request, short chainType, bool& ok);
+
+// A record buffer of the NC kind that the host owns (kept until the reset; the same buffer again while
+// the record size is the same): count comes back as the number of records it holds, HostTest's NC
+// buffer size. `kind` and the count given are ignored; ok false (null, 0) for a record size below 1.
+HOST_API void alloc_nc(int kind, long recordSize, void*& buffer, long& count, bool& ok);
