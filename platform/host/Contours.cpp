@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 // Two view axes whose dot product is within this of +-1 are parallel.
 constexpr double kParallelAxes = 1e-9;
 
@@ -78,13 +77,6 @@ void Write(ctour_rec& record, const p_3d& point, const Element* element) {
     }
 }
 
-double PolarAngle(const p_2d& point, const p_2d& centre) {
-    double angle = std::atan2(point.y - centre.y, point.x - centre.x);
-    if (angle < 0.0)
-        angle += kTwoPi;
-    return angle >= kTwoPi ? 0.0 : angle;
-}
-
 } // namespace
 
 void chain_to_ctour_array(CHAIN* chain, ctour_rec* records, double& z, short view, long capacity,
@@ -127,24 +119,5 @@ void constr_ns_arc(const p_2d& start, const p_2d& end, const p_2d& centre, bool 
     ok = false;
     if (host::detail::ShouldFail(HostTest::HostCall::ConstrNsArc))
         return;
-    const double radius = std::hypot(start.x - centre.x, start.y - centre.y);
-    const double endRadius = std::hypot(end.x - centre.x, end.y - centre.y);
-    if (!std::isfinite(radius) || !std::isfinite(endRadius) || radius < tolerance ||
-        std::fabs(radius - endRadius) > tolerance)
-        return;
-    const double startAngle = PolarAngle(start, centre);
-    double sweep = 0.0;
-    if (std::hypot(end.x - start.x, end.y - start.y) < tolerance) {
-        sweep = kTwoPi;
-    } else {
-        sweep = PolarAngle(end, centre) - startAngle;
-        if (sweep <= 0.0)
-            sweep += kTwoPi;
-    }
-    if (clockwise)
-        sweep -= kTwoPi; // the same end reached the other way round; a full circle becomes -2pi
-    if (clockwise && sweep == 0.0)
-        sweep = -kTwoPi;
-    arc = {centre, radius, startAngle, sweep};
-    ok = true;
+    constr_arc_new(start, end, centre, clockwise, tolerance, arc, ok);
 }

@@ -115,34 +115,27 @@ TEST_F(ContourTest, RefusesWhatIsNotAPlanarContourOfLinesAndArcs) {
     free_chain(&empty);
 }
 
-TEST_F(ContourTest, ArcFromEndsAndCentre) {
+TEST_F(ContourTest, ContourArcsAreBuiltAsByConstrArcNew) {
     struct Case {
-        p_2d start, end, centre;
+        p_2d start, end;
         bool clockwise;
-        double radius, startAngle, sweep;
     };
-    for (const Case& c : {Case{{1, 0}, {0, 1}, {0, 0}, false, 1, 0, kPi / 2},
-                          Case{{1, 0}, {0, 1}, {0, 0}, true, 1, 0, -3 * kPi / 2},
-                          Case{{3, 2}, {1, 2}, {2, 2}, false, 1, 0, kPi},
-                          Case{{2, 3}, {2, 3}, {2, 2}, false, 1, kPi / 2, 2 * kPi},
-                          Case{{2, 3}, {2, 3}, {2, 2}, true, 1, kPi / 2, -2 * kPi},
-                          Case{{0, -2}, {2, 0}, {0, 0}, false, 2, 3 * kPi / 2, kPi / 2}}) {
+    for (const Case& c : {Case{{1, 0}, {0, 1}, false}, Case{{1, 0}, {0, 1}, true}, Case{{0, 1}, {0, 1}, true},
+                          Case{{1, 0}, {0, 1.1}, false}}) {
+        a_2d expected{};
         a_2d arc{};
+        bool expectedOk = false;
         bool ok = false;
-        constr_ns_arc(c.start, c.end, c.centre, c.clockwise, 1e-6, arc, ok);
-        ASSERT_TRUE(ok);
-        EXPECT_NEAR(arc.r, c.radius, 1e-12);
-        EXPECT_NEAR(arc.sa, c.startAngle, 1e-12);
-        EXPECT_NEAR(arc.sw, c.sweep, 1e-12);
-        EXPECT_EQ(arc.c.x, c.centre.x);
+        constr_arc_new(c.start, c.end, {0, 0}, c.clockwise, 1e-6, expected, expectedOk);
+        constr_ns_arc(c.start, c.end, {0, 0}, c.clockwise, 1e-6, arc, ok);
+        EXPECT_EQ(ok, expectedOk);
+        EXPECT_EQ(arc.r, expected.r);
+        EXPECT_EQ(arc.sa, expected.sa);
+        EXPECT_EQ(arc.sw, expected.sw);
     }
+    HostTest::FailCall(HostCall::ConstrNsArc);
     a_2d arc{};
     bool ok = true;
-    constr_ns_arc({1, 0}, {0, 1.1}, {0, 0}, false, 1e-6, arc, ok);
-    EXPECT_FALSE(ok);
-    constr_ns_arc({0, 0}, {0, 0}, {0, 0}, false, 1e-6, arc, ok);
-    EXPECT_FALSE(ok);
-    HostTest::FailCall(HostCall::ConstrNsArc);
     constr_ns_arc({1, 0}, {0, 1}, {0, 0}, false, 1e-6, arc, ok);
     EXPECT_FALSE(ok);
 }

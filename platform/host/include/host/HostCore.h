@@ -88,10 +88,7 @@ HOST_API void chain_to_eptrs(CHAIN* chain, bool hostOption, DB_LIST_ENT**& nodes
 HOST_API void chain_to_ctour_array(CHAIN* chain, ctour_rec* records, double& z, short view, long capacity,
                                    long startIndex, long& count, bool& flag, bool option1, double tolerance,
                                    bool option2, bool& ok);
-// The arc from start to end about the centre, clockwise or not: the radius is the start's distance from
-// the centre, angles in radians, start angle in [0, 2pi), the sweep signed and never 0; ends within the
-// tolerance make a full circle (sweep +-2pi). ok false when the radius is below the tolerance or the end's
-// distance from the centre differs from it by more than the tolerance.
+// As constr_arc_new, for the arcs of contour records.
 HOST_API void constr_ns_arc(const p_2d& start, const p_2d& end, const p_2d& centre, bool clockwise,
                             double tolerance, a_2d& arc, bool& ok);
 // Stores a copious-data entity (CD_ID) holding a copy of the points' bytes, which the host owns until the
