@@ -34,7 +34,7 @@ constexpr int kSampleColour = 6;
 constexpr double kMaxSampleSteps = 1e6;
 // Spline refinement stops after this many passes, or before its list would grow past kMaxRefinedPoints;
 // the points found so far stay.
-constexpr int kMaxRefinementPasses = 16;
+constexpr int kMaxRefinementPasses = 12;
 constexpr std::size_t kMaxRefinedPoints = 1u << 20;
 // A uniform step count k fits the length when k steps of the spacing miss it by less than this.
 constexpr double kStepFit = 1e-5;
