@@ -19,24 +19,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-ent Line(p_3d from, p_3d to) {
-    ent record{};
-    record.type = L_ID;
-    record.u.li = {from, to};
-    return record;
-}
-
-ent Arc(p_3d centre, double radius, double start, double sweep, short view) {
-    ent record{};
-    record.type = A_ID;
-    record.u.ar.c = centre;
-    record.u.ar.r = radius;
-    record.u.ar.sa = start;
-    record.u.ar.sw = sweep;
-    record.u.ar.view = view;
-    return record;
-}
-
 // A cubic wave in the XY plane, two pieces, over [1, 3].
 ent Wave() {
     return HostTest::SplineRecord(
@@ -55,7 +37,7 @@ ent StraightSpline(double length) {
 }
 
 TEST_F(HostSamplingTest, LinePointsFollowTheSpacing) {
-    ent line = Line({0, 0, 0}, {6, 0, 8}); // length 10
+    ent line = HostTest::LineRecord({0, 0, 0}, {6, 0, 8}); // length 10
     struct Case {
         double spacing;
         std::vector<double> ts;
@@ -76,8 +58,8 @@ TEST_F(HostSamplingTest, LinePointsFollowTheSpacing) {
 }
 
 TEST_F(HostSamplingTest, UnusableSpacingsAndTolerancesGiveNoPoints) {
-    ent line = Line({0, 0, 0}, {10, 0, 0});
-    ent arc = Arc({0, 0, 0}, 5, 0, kPi, 1);
+    ent line = HostTest::LineRecord({0, 0, 0}, {10, 0, 0});
+    ent arc = HostTest::ArcRecord({0, 0, 0}, 5, 0, kPi, 1);
     ent spline = Wave();
     for (const double spacing : {0.0, -1.0, kNaN, kInf, 1e-9}) {
         EXPECT_TRUE(HostLineEntToPoints(line, spacing).m_points.empty()) << spacing;
@@ -98,7 +80,7 @@ TEST_F(HostSamplingTest, UnusableSpacingsAndTolerancesGiveNoPoints) {
 
 TEST_F(HostSamplingTest, ArcPointsBySpacingOrByChordTolerance) {
     // Radius 10, half circle: length 10 pi. Half chord at tolerance 0.1 is sqrt(1.99) = 1.41.
-    ent arc = Arc({1, 2, 3}, 10, 0, kPi, 1);
+    ent arc = HostTest::ArcRecord({1, 2, 3}, 10, 0, kPi, 1);
     const PointList bySpacing = HostArcEntToPoints(arc, 0.1, 10 * kPi / 12); // 2 * 1.41 > 2.62: twelve steps
     ASSERT_EQ(bySpacing.m_points.size(), 13u);
     for (std::size_t i = 0; i < 13; ++i) {
@@ -118,15 +100,15 @@ TEST_F(HostSamplingTest, ArcPointsBySpacingOrByChordTolerance) {
     for (std::size_t i = 0; i < coarse.m_points.size(); ++i)
         EXPECT_EQ(coarse.m_points[i].x, byTolerance.m_points[i].x);
     // A maximum spacing beyond the arc's length is cut to it: one step, the two ends.
-    ent small = Arc({0, 0, 0}, 1, 0, 0.1, 1);
+    ent small = HostTest::ArcRecord({0, 0, 0}, 1, 0, 0.1, 1);
     const PointList ends = HostArcEntToPoints(small, 0.1, 50.0);
     ASSERT_EQ(ends.m_points.size(), 2u);
     EXPECT_NEAR(ends.m_points[1].y, std::sin(0.1), 1e-15);
 }
 
 TEST_F(HostSamplingTest, ArcPointsOffTheTopViewAreTurnedIntoWorld) {
-    ent top = Arc({0, 0, 4}, 2, 0, kPi / 2, 1);
-    ent front = Arc({0, 0, 4}, 2, 0, kPi / 2, 2);
+    ent top = HostTest::ArcRecord({0, 0, 4}, 2, 0, kPi / 2, 1);
+    ent front = HostTest::ArcRecord({0, 0, 4}, 2, 0, kPi / 2, 2);
     const PointList inTop = HostArcEntToPoints(top, 0.01, 0.5);
     const PointList inFront = HostArcEntToPoints(front, 0.01, 0.5);
     ASSERT_EQ(inTop.m_points.size(), inFront.m_points.size());

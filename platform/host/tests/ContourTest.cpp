@@ -17,14 +17,7 @@ constexpr short kBottom = 4;
 class ContourTest : public HostFixture {
 protected:
     static ent StoreArc(p_3d centre, double radius, double start, double sweep, short view) {
-        ent record{};
-        record.type = A_ID;
-        record.u.ar.c = centre;
-        record.u.ar.r = radius;
-        record.u.ar.sa = start;
-        record.u.ar.sw = sweep;
-        record.u.ar.view = view;
-        return Store(record);
+        return Store(HostTest::ArcRecord(centre, radius, start, sweep, view));
     }
 };
 

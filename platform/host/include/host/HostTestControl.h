@@ -116,6 +116,10 @@ HOST_API std::vector<std::wstring> PickPrompts();
 // True while a pick's prompt has not been cleared.
 HOST_API bool PromptShown();
 
+// Unstored line and arc records (an arc's centre in its view's coordinates), for test input.
+HOST_API ent LineRecord(const p_3d& start, const p_3d& end);
+HOST_API ent ArcRecord(const p_3d& centre, double radius, double start, double sweep, short view);
+
 // An unstored spline record (S_ID or NB_ID) of the control points, `degree` pieces each (so
 // degree * pieces + 1 points), over [t0, t1]; weights 1 when none are given. Refuses (throws
 // std::invalid_argument) a count that does not fit the degree or the record.
