@@ -155,6 +155,13 @@ VectorEnt WorldPoint(const ProfileEnt& entity, const VectorEnt& point, short vie
     return ToVector(world);
 }
 
+// A clockwise ellipse, which the host keeps counter-clockwise: its stored start is the entity's end.
+bool IsStoredFromItsEnd(const ProfileEnt& entity) {
+    const auto* ellipse =
+        entity.EntType() == kEllipseEntType ? dynamic_cast<const EllipseEnt*>(&entity) : nullptr;
+    return ellipse && ellipse->m_sweepAngle < 0.0;
+}
+
 void FailChain(CHAIN*& chain) {
     free_chains(&chain);
     chain = nullptr;
@@ -243,7 +250,7 @@ bool ProfEntToHostEnt(std::shared_ptr<ProfileEnt> entity, int view, unsigned cha
             return false;
         // The host's elliptical arcs run counter-clockwise: a clockwise one is stored from its end.
         const double other = NormalizeAngle(ellipse->m_startAngle + ellipse->m_sweepAngle, false, false);
-        const bool clockwise = ellipse->m_sweepAngle < 0.0;
+        const bool clockwise = IsStoredFromItsEnd(*ellipse);
         const double from = clockwise ? other : ellipse->m_startAngle;
         const double to = clockwise ? ellipse->m_startAngle : other;
         ok = calc_ellipse(ellipse->m_majorRadius, ellipse->m_minorRadius, from, to, ellipse->m_angle,
@@ -351,8 +358,11 @@ CHAIN* ProfileToChain(std::shared_ptr<Profile> profile, long planeId, unsigned c
             return nullptr;
         }
         const ProfileEnt& entity = *profile->m_entities[k];
-        JoinToChain(work, WorldPoint(entity, entity.StartPt(), view),
-                    WorldPoint(entity, entity.EndPt(), view), chain);
+        VectorEnt start = WorldPoint(entity, entity.StartPt(), view);
+        VectorEnt end = WorldPoint(entity, entity.EndPt(), view);
+        if (IsStoredFromItsEnd(entity))
+            std::swap(start, end);
+        JoinToChain(work, start, end, chain);
     }
     if (chain->start)
         set_chain_closed(chain, nc_tol);

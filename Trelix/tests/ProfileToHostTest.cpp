@@ -234,6 +234,22 @@ TEST_F(ProfileToHostTest, ChainOffTheTopPlaneJoinsEveryEntity) {
     EXPECT_EQ(HostTest::ChainEntries(chain), (std::vector<HostTest::ChainEntry>{{1, 0}, {2, 0}, {3, 0}}));
 }
 
+TEST_F(ProfileToHostTest, ChainRunsThroughAClockwiseEllipseFromItsStoredEnd) {
+    // The ellipse runs clockwise from (0, 1) to (2, 0); the host keeps it the other way round.
+    auto ellipse = std::make_shared<EllipseEnt>();
+    ellipse->m_majorRadius = 2;
+    ellipse->m_minorRadius = 1;
+    ellipse->m_startAngle = kPi / 2;
+    ellipse->m_sweepAngle = -kPi / 2;
+    const auto profile = ProfileOf({Line({-3, 1, 0}, {0, 1, 0}), ellipse});
+    CHAIN* chain = Keep(ProfileToChain(profile, 1, 1, 1));
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(HostTest::ChainEntries(chain), (std::vector<HostTest::ChainEntry>{{1, 0}, {2, 1}}));
+    p_3d end{};
+    ASSERT_EQ(chain_endpoint(chain, 1, end), 0);
+    ExpectNear({end.x, end.y, end.z}, {2, 0, 0}, 1e-12);
+}
+
 TEST_F(ProfileToHostTest, ChainFailuresFreeTheChainButKeepTheEntities) {
     const auto profile = Slot();
     EXPECT_FALSE(ProfileToChain(nullptr, 1, 1, 1));
