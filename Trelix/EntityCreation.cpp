@@ -49,7 +49,7 @@ bool ToWorld(const HostPoint& in, ViewNo view, p_3d& world) {
     return true;
 }
 
-bool ToWorld(const HostPoint& in, int view, p_3d& world) {
+bool ToWorldInView(const HostPoint& in, int view, p_3d& world) {
     ViewNo viewNo;
     return ToViewNo(view, viewNo) && ToWorld(in, viewNo, world);
 }
@@ -118,7 +118,7 @@ void MkPoint(double x, double y, double z, unsigned char colour, int level, DB_L
 void PPoint(const HostPoint& point, bool inView, int view, unsigned char colour, int level,
             DB_LIST_ENT** node, bool& ok) {
     p_3d world = point;
-    if (inView && !ToWorld(point, view, world)) {
+    if (inView && !ToWorldInView(point, view, world)) {
         ok = false;
         return;
     }
@@ -163,7 +163,7 @@ void PLine(const HostPoint& start, const HostPoint& end, bool inView, int view, 
            int level, short attribute, DB_LIST_ENT** node, bool& ok) {
     p_3d worldStart = start;
     p_3d worldEnd = end;
-    if (inView && (!ToWorld(start, view, worldStart) || !ToWorld(end, view, worldEnd))) {
+    if (inView && (!ToWorldInView(start, view, worldStart) || !ToWorldInView(end, view, worldEnd))) {
         ok = false;
         return;
     }
