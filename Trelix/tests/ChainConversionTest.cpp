@@ -142,6 +142,21 @@ TEST_F(ChainConversionTest, ChainToProfileReadsTheContourInThePlanesView) {
     EXPECT_FALSE(ChainToProfile(nullptr, 1, 0.001));
 }
 
+TEST_F(ChainConversionTest, ChainToProfileGivesAFullCircleAsHalves) {
+    for (const double sweep : {2 * kPi, -2 * kPi}) {
+        CHAIN* circle = Chain({{Store(HostTest::ArcRecord({1, 2, 3}, 2, kPi / 2, sweep, 1)), 0}});
+        const auto profile = ChainToProfile(circle, 1, 0.001);
+        ASSERT_TRUE(profile);
+        ASSERT_EQ(profile->m_entities.size(), 2u);
+        const auto* first = dynamic_cast<const ArcEnt*>(profile->m_entities[0].get());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->m_sweepAngle, sweep / 2);
+        ExpectPoint(first->StartPt(), 1, 4, 3);
+        ExpectPoint(first->EndPt(), 1, 0, 3);
+        ExpectPoint(profile->m_entities[1]->EndPt(), 1, 4, 3);
+    }
+}
+
 TEST_F(ChainConversionTest, ChainToProfileDefaultToleranceFollowsTheUnits) {
     CHAIN* tilted = Chain({{StoreLine({0, 0, 0}, {4, 0, 0.005}), 0}});
     for (const double tolerance : {0.0, -1.0}) {
