@@ -33,6 +33,12 @@ void AppendEntry(CHAIN* chain, DB_LIST_ENT* node, short rev);
 // Frees every chain still tracked.
 void ResetChains();
 
+// Spline evaluation without fault injection: false for a record that is not a well-formed spline.
+bool SplinePoint(const ent& record, double t, p_3d& point);
+
+void ResetNcBuffers();
+void ResetChainNodeArrays();
+void ResetCopiousData();
 void ResetChainManager();
 void ResetPicks();
 void ResetSelectionBitsCalls();

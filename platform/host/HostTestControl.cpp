@@ -55,6 +55,24 @@ int HostTest::CallCount(HostCall call) {
     return FaultOf(call).count;
 }
 
+ent HostTest::LineRecord(const p_3d& start, const p_3d& end) {
+    ent record{};
+    record.type = L_ID;
+    record.u.li = {start, end};
+    return record;
+}
+
+ent HostTest::ArcRecord(const p_3d& centre, double radius, double start, double sweep, short view) {
+    ent record{};
+    record.type = A_ID;
+    record.u.ar.c = centre;
+    record.u.ar.r = radius;
+    record.u.ar.sa = start;
+    record.u.ar.sw = sweep;
+    record.u.ar.view = view;
+    return record;
+}
+
 CHAIN* HostTest::MakeChain(const std::vector<ChainEntry>& entries, short type) {
     CHAIN* chain = host::detail::NewChain(type);
     chain->flags = CHAIN_OPEN;
@@ -75,6 +93,9 @@ void HostTest::Reset() {
     host::detail::ResetOperationManager();
     host::detail::ResetNciManager();
     host::detail::ResetChains();
+    host::detail::ResetChainNodeArrays();
+    host::detail::ResetNcBuffers();
+    host::detail::ResetCopiousData();
     host::detail::ResetGlobals();
     host::detail::ResetGroups();
     host::detail::ResetXform();

@@ -50,14 +50,29 @@ struct ArcData {
     std::int16_t view;
 };
 
+// A control point of a spline, in world coordinates, with its rational weight (greater than 0).
+struct SplineControlPoint {
+    p_3d p;
+    double w;
+};
+
+constexpr int kMaxSplineControlPoints = 375;
+
+// Both spline types (S_ID, NB_ID) in this stand-in's one form: `segments` rational Bezier pieces of
+// `degree`, neighbours sharing their end control point (degree * segments + 1 points), each piece over an
+// equal share of [t0, t1].
 struct SplineData {
     unsigned char hostData[48];
-    double t0; // parameter range start
-    double t1; // parameter range end
+    double t0;             // 152: parameter range start
+    double t1;             // 160: parameter range end
+    std::int32_t degree;   // 168
+    std::int32_t segments; // 172
+    SplineControlPoint cp[kMaxSplineControlPoints];
 };
 
 struct CopiousData {
-    unsigned char hostData[24];
+    std::int16_t tag; // 104: the caller's tag
+    unsigned char hostData[22];
     std::int16_t nbytes; // number of data bytes the entity reports
     unsigned char pad[6];
     unsigned char* data;
@@ -163,6 +178,9 @@ static_assert(offsetof(ent, u) + offsetof(ArcData, sa) == 184 &&
 static_assert(offsetof(ent, u) + offsetof(ArcData, view) == 200);
 static_assert(offsetof(ent, u) + offsetof(SplineData, t0) == 152 &&
               offsetof(ent, u) + offsetof(SplineData, t1) == 160);
+static_assert(offsetof(ent, u) + offsetof(SplineData, degree) == 168 &&
+              offsetof(ent, u) + offsetof(SplineData, cp) == 176);
+static_assert(sizeof(SplineData) <= sizeof(EntityData::raw));
 static_assert(offsetof(ent, u) + offsetof(CopiousData, nbytes) == 128);
 static_assert(offsetof(ent, u) + offsetof(CopiousData, data) == 136);
 static_assert(offsetof(ent, u) + offsetof(AssociationData, ent_idn) == 108);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/Chain.h"
+#include "host/ContourRecord.h"
 #include "host/Entity.h"
 #include "host/Groups.h"
 #include "host/HostApi.h"
@@ -99,3 +100,26 @@ HOST_API void reverse_chain(CHAIN* chain);
 HOST_API void free_chain(CHAIN** chain);
 // Frees a whole list of chains and nulls the pointer.
 HOST_API void free_chains(CHAIN** chains);
+
+// The database nodes of the chain's entries, in chain order, in an array the host owns (kept until the
+// reset). `hostOption` is ignored. No array (null, count 0) for a chain the host does not know.
+HOST_API void chain_to_eptrs(CHAIN* chain, bool hostOption, DB_LIST_ENT**& nodes, long& count);
+// Writes the chain as a planar contour in the view's coordinates from records[startIndex]: that record
+// holds the start point (kind 'L'), each following one element of a line ('L') or arc ('A': centre and
+// clockwise flag as seen in the view) ending at its point; reversed entries run from their entity's end.
+// z is the contour's depth in the view, count the number of records written. ok false (records beyond the
+// start index undefined) when an element leaves the view's plane by more than the tolerance (or an arc's
+// plane is not the view's), when more than `capacity` records would be needed, for entities other than
+// lines and arcs and for an empty chain. `flag`, `option1` and `option2` are left as they are.
+HOST_API void chain_to_ctour_array(CHAIN* chain, ctour_rec* records, double& z, short view, long capacity,
+                                   long startIndex, long& count, bool& flag, bool option1, double tolerance,
+                                   bool option2, bool& ok);
+// As constr_arc_new, for the arcs of contour records.
+HOST_API void constr_ns_arc(const p_2d& start, const p_2d& end, const p_2d& centre, bool clockwise,
+                            double tolerance, a_2d& arc, bool& ok);
+// Stores a copious-data entity (CD_ID) holding a copy of the points' bytes, which the host owns until the
+// reset, reporting `reportedBytes` data bytes and carrying the tag. `form`, `scale`, `mode`, `limit`,
+// `flags` and `attachTo` are ignored. ok false for a negative count or missing points.
+HOST_API void make_copious_data_from_pts(short tag, int form, const p_3d* points, long count, double scale,
+                                         int mode, long limit, int flags, short reportedBytes,
+                                         DB_LIST_ENT* attachTo, DB_LIST_ENT*& node, bool& ok);

@@ -49,3 +49,8 @@ constexpr int NCI_MGR_REGENERATE = 8;
 // the operation list, sets count to the number of NCI records written (0) and leaves `record` unchanged.
 // ok false (count unchanged) for an operation the list does not hold.
 HOST_API void nci_manager(long opId, int mode, nci_bin& record, std::int64_t& count, bool& ok);
+
+// A record buffer of the NC kind that the host owns (kept until the reset; the same buffer again while
+// the record size is the same): count comes back as the number of records it holds, HostTest's NC
+// buffer size. `kind` and the count given are ignored; ok false (null, 0) for a record size below 1.
+HOST_API void alloc_nc(int kind, long recordSize, void*& buffer, long& count, bool& ok);

@@ -179,6 +179,19 @@ struct XformSetup {
 };
 HOST_API XformSetup LastXformSetup();
 
+// Unstored line and arc records (an arc's centre in its view's coordinates), for test input.
+HOST_API ent LineRecord(const p_3d& start, const p_3d& end);
+HOST_API ent ArcRecord(const p_3d& centre, double radius, double start, double sweep, short view);
+
+// An unstored spline record (S_ID or NB_ID) of the control points, `degree` pieces each (so
+// degree * pieces + 1 points), over [t0, t1]; weights 1 when none are given. Refuses (throws
+// std::invalid_argument) a count that does not fit the degree or the record.
+HOST_API ent SplineRecord(std::int32_t type, int degree, const std::vector<p_3d>& controlPoints,
+                          double t0 = 0.0, double t1 = 1.0, const std::vector<double>& weights = {});
+
+// Records in the buffer that alloc_nc hands out (default 2000); takes effect at the next new buffer.
+HOST_API void SetNcBufferRecords(long records);
+
 // Builds a chain of stored entities, each entry in its own direction, for scripts and test input.
 HOST_API CHAIN* MakeChain(const std::vector<ChainEntry>& entries, short type = 0);
 
