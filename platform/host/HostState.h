@@ -32,5 +32,7 @@ void ResetChainManager();
 void ResetPicks();
 void ResetMainFrame();
 void ResetGlobals();
+// Trim arrays and the record of surface projections.
+void ResetSurfaces();
 
 } // namespace host::detail

@@ -73,6 +73,7 @@ void HostTest::Reset() {
     host::detail::ResetPicks();
     host::detail::ResetChains();
     host::detail::ResetGlobals();
+    host::detail::ResetSurfaces();
     host::detail::ResetDatabase();
     host::detail::ResetMainFrame();
 }

@@ -56,3 +56,12 @@ HOST_API void reverse_chain(CHAIN* chain);
 HOST_API void free_chain(CHAIN** chain);
 // Frees a whole list of chains and nulls the pointer.
 HOST_API void free_chains(CHAIN** chains);
+
+// Moves the entity of *node (mode 0) or stores a moved copy of it (mode 1): a point taken in fromView's
+// coordinates to `from` lands at `to` in toView's coordinates, so the entity also turns from one view's
+// frame into the other's. Mode 0 stores the moved entity under its id in a new node and deletes the old
+// one; either way *node becomes the new node. A trimmed surface takes its base surface along (moved in
+// place, or copied). Only surfaces the stand-in can evaluate are moved; ok false for anything else, an
+// unknown view or node, or another mode. The two flags are ignored.
+HOST_API void translate_silent(DB_LIST_ENT** node, bool hostFlag, int mode, const HostPoint& from,
+                               const HostPoint& to, short fromView, short toView, bool& ok, bool silent);
