@@ -1,5 +1,7 @@
 #include "host/Planes.h"
 
+#include "HostState.h"
+
 #include <cmath>
 
 namespace {
@@ -86,7 +88,7 @@ void HostPlanes::Reset() {
         Plane plane;
         plane.SetName(view.name);
         plane.SetMatrix33(Matrix33(view.axes));
-        Add(plane, false);
+        Insert(plane);
     }
     for (auto& id : m_activeIds)
         id = 1;
@@ -120,14 +122,21 @@ PlaneID HostPlanes::GetIDbyName(const CString& name) const {
     return 0;
 }
 
-Plane HostPlanes::Add(const Plane& plane, bool activate) {
+const Plane& HostPlanes::Insert(const Plane& plane) {
     auto added = std::make_unique<Plane>(plane);
     added->m_id = static_cast<std::int32_t>(m_nextId++);
     added->m_viewNo = m_nextView++;
-    if (activate)
-        m_activeIds[PLANE_CONSTRUCTION] = added->m_id;
     m_planes.push_back(std::move(added));
     return *m_planes.back();
+}
+
+Plane HostPlanes::Add(const Plane& plane, bool activate) {
+    if (host::detail::ShouldFail(HostTest::HostCall::HostPlanesAdd))
+        return Plane();
+    const Plane& added = Insert(plane);
+    if (activate)
+        m_activeIds[PLANE_CONSTRUCTION] = added.m_id;
+    return added;
 }
 
 Plane HostPlanes::GetActivePlane(int type, bool) const {

@@ -112,4 +112,16 @@ TEST(P3DTest, ElementsAreXYZ) {
     EXPECT_EQ(p.y, 7.0);
 }
 
+TEST_F(PlaneTest, ScriptedAddFailureAddsNothingAndGivesIdZero) {
+    Plane plane;
+    plane.SetName(L"Refused");
+    HostTest::FailCall(HostTest::HostCall::HostPlanesAdd);
+    EXPECT_EQ(Planes().Add(plane, true).GetID(), 0);
+    EXPECT_EQ(Planes().GetIDbyName(L"Refused"), 0);
+    EXPECT_EQ(Planes().GetPlanePtrByID(8), nullptr);
+    EXPECT_EQ(Planes().GetActivePlane(PLANE_CONSTRUCTION, false).GetID(), 1);
+    EXPECT_EQ(Planes().Add(plane, false).GetID(), 8);
+    EXPECT_EQ(HostTest::CallCount(HostTest::HostCall::HostPlanesAdd), 2);
+}
+
 } // namespace

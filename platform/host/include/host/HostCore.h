@@ -38,6 +38,23 @@ HOST_API bool sel_bit_is_on(const ent& record, int bit);
 HOST_API void sel_bit_turn_on(ent& record, int bit);
 HOST_API void sel_bit_turn_off(ent& record, int bit);
 
+// Plane construction on infinite lines. A line shorter than the host's tol has no direction: the call fails
+// with ok false and its outputs untouched.
+// The intersection of the two lines, with its parameters along each (0 at the start, 1 at the end). Lines
+// whose directions are parallel (the sine of their angle at most kParallelSine) give ok false.
+HOST_API void l_ints(const l_2d& first, const l_2d& second, p_2d& point, double& firstT, double& secondT,
+                     bool& ok);
+// The line moved by `distance` along its normal, to the side on which `side` lies; a side point within tol of
+// the line gives ok false.
+HOST_API void l_offset(const l_2d& line, double distance, const p_2d& side, l_2d& out, bool& ok);
+// The arc about `centre` from `start` to `end`, clockwise (negative sweep) when `clockwise` is set: radius
+// the distance of start, start angle in [0, 2pi), sweep the turn to the end's angle in that direction, a full
+// turn when the ends are within `tolerance`. ok false (arc untouched) when the radius is not above the
+// tolerance or the end lies off the circle by more than it.
+HOST_API void constr_arc_new(const p_2d& start, const p_2d& end, const p_2d& centre, bool clockwise,
+                             double tolerance, a_2d& arc, bool& ok);
+constexpr double kParallelSine = 1e-9;
+
 // Creates an empty chain (type 0) and registers it with the chain recorder under the source position.
 HOST_API int RecordBoundaries_Add_Chain(const char* sourceFile, const char* function, int line, CHAIN** chain,
                                         bool open);

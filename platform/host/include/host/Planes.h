@@ -142,7 +142,7 @@ public:
     // The id of the first plane with that name, 0 when there is none.
     PlaneID GetIDbyName(const CString& name) const;
     // Adds a copy of the plane with a new id and a new view; makes it the active construction plane when
-    // `activate` is set. Returns the added plane.
+    // `activate` is set. Returns the added plane; a failed add adds nothing and returns a plane of id 0.
     Plane Add(const Plane& plane, bool activate);
 
     // A copy of the active plane of the type (construction plane for an unknown type).
@@ -159,6 +159,7 @@ public:
 
 private:
     const Plane* FindById(long id) const;
+    const Plane& Insert(const Plane& plane);
 
     std::vector<std::unique_ptr<Plane>> m_planes;
     long m_activeIds[4] = {1, 1, 1, 1};
