@@ -4,6 +4,7 @@
 
 #include "HostState.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -90,15 +91,12 @@ void store_ent(ent& record, DB_LIST_ENT** node, short, unsigned char color, int 
     ok = true;
 }
 
-void get_raw_ent(bool selectedOnly, DB_LIST_ENT** cursor, DB_LIST_ENT** found, ent& out, short bit,
-                 long typeMask, bool& ok) {
+void host::detail::ReadNextEntity(DB_LIST_ENT** cursor, DB_LIST_ENT** found, ent& out,
+                                  const std::function<bool(const ent&)>& wanted, bool& ok) {
     ok = false;
     DB_LIST_ENT* node = cursor && host::detail::IsLiveNode(*cursor) ? *cursor : nullptr;
-    for (; node; node = node->next) {
-        const ent& record = *node->eptr;
-        if (TypeMatches(record.type, typeMask) && (!selectedOnly || sel_bit_is_on(record, bit)))
-            break;
-    }
+    while (node && !wanted(*node->eptr))
+        node = node->next;
     if (found)
         *found = node;
     if (cursor)
@@ -107,6 +105,16 @@ void get_raw_ent(bool selectedOnly, DB_LIST_ENT** cursor, DB_LIST_ENT** found, e
         return;
     out = *node->eptr;
     ok = true;
+}
+
+void get_raw_ent(bool selectedOnly, DB_LIST_ENT** cursor, DB_LIST_ENT** found, ent& out, short bit,
+                 long typeMask, bool& ok) {
+    host::detail::ReadNextEntity(
+        cursor, found, out,
+        [&](const ent& record) {
+            return TypeMatches(record.type, typeMask) && (!selectedOnly || sel_bit_is_on(record, bit));
+        },
+        ok);
 }
 
 int get_ent_from_eptr(DB_LIST_ENT* node, ent& out) {

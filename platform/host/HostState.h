@@ -6,6 +6,7 @@
 #include "host/HostTestControl.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace host::detail {
 
@@ -16,6 +17,10 @@ void ResetFaults();
 // Stores the record as a new entity with the next id (no fault injection); updates its id and node.
 DB_LIST_ENT* InsertEntity(ent& record);
 bool IsLiveNode(const DB_LIST_ENT* node);
+// The database walk shared by the entity readers: the first live entity from *cursor on that is wanted;
+// *found becomes its node and *cursor the node after it (both null, ok false, when there is none).
+void ReadNextEntity(DB_LIST_ENT** cursor, DB_LIST_ENT** found, ent& out,
+                    const std::function<bool(const ent&)>& wanted, bool& ok);
 std::size_t DeletedNodeCount();
 void ResetDatabase();
 

@@ -25,6 +25,8 @@ HOST_API void store_ent(ent& record, DB_LIST_ENT** node, short mode, unsigned ch
 // ok false (and *found and *cursor null) when there is none.
 HOST_API void get_raw_ent(bool selectedOnly, DB_LIST_ENT** cursor, DB_LIST_ENT** found, ent& out, short bit,
                           long typeMask, bool& ok);
+// As get_raw_ent, reading only the association entities (ASSOC_ID) of the operation with id opId.
+HOST_API void get_ent_assoc(DB_LIST_ENT** cursor, DB_LIST_ENT** found, ent& out, long opId, bool& ok);
 // Copies the node's entity into `out`; non-zero for a null, unknown or deleted node.
 HOST_API int get_ent_from_eptr(DB_LIST_ENT* node, ent& out);
 // Writes the record over the stored entity it names (its node and id); non-zero when it names none.
