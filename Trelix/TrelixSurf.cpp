@@ -206,8 +206,7 @@ ProjectionStatus TrelixSurf::CalcProjectedPoint(const VectorEnt& point, const UV
     const VectorEnt widen{margin, margin, margin};
     const VectorEnt lo = MinPt(false).m_point - widen;
     const VectorEnt hi = MaxPt(false).m_point + widen;
-    // The box holds view coordinates when the surface is seen in a view, so the point is turned into them.
-    const VectorEnt tested = IsInWorldCoordinates() ? point : point.Transform(m_viewMatrix, VectorEnt());
+    const VectorEnt tested = IsInWorldCoordinates() ? point.Transform(m_viewMatrix, VectorEnt()) : point;
     if (Outside(tested, lo, hi))
         return PROJECTION_NONE;
     const UVPoint start = useGivenUV ? startUV : FindClosestCloudPointTo(point, false).m_uv;
