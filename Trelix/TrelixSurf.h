@@ -72,11 +72,11 @@ protected:
     void EvalSurf(double walking, double constant, UVStart edge, SurfacePoint& out) const;
 
 private:
-    void WalkEdge(UVStart edge, double tolerance, SurfacePointList& list) const;
-    void RefineSegment(double start, double end, double constant, UVStart edge, double tolerance,
-                       SurfacePointList& list, int depth) const;
+    TRELIX_LOCAL void WalkEdge(UVStart edge, double tolerance, SurfacePointList& list) const;
+    TRELIX_LOCAL void RefineSegment(double start, double end, double constant, UVStart edge, double tolerance,
+                                    SurfacePointList& list, int depth) const;
     // Points and lists copied from the source's base are made this adapter's own.
-    void TakeOverPoints(const TrelixSurf& source);
+    TRELIX_LOCAL void TakeOverPoints(const TrelixSurf& source);
 
     ent m_surfEnt;
     ent m_baseSurfEnt;
