@@ -23,20 +23,20 @@ HostMultiAxSurfaces& HostMultiAxSurfaces::operator=(const HostMultiAxSurfaces& o
 HostMultiAxSurfaces::~HostMultiAxSurfaces() = default;
 
 std::unique_ptr<ISurfaces> HostMultiAxSurfaces::CopySurfaces() {
-    return std::make_unique<HostMultiAxSurfaces>(*this);
+    return std::unique_ptr<ISurfaces>(new HostMultiAxSurfaces(*this));
 }
 
 std::unique_ptr<ISurfaces> HostMultiAxSurfaces::CopySurfaces(const std::vector<std::uint64_t>& indices) {
-    auto copy = std::make_unique<HostMultiAxSurfaces>();
-    copy->m_tolerance = m_tolerance;
-    copy->m_lastIndex = m_lastIndex;
-    copy->m_lastUV = m_lastUV;
-    copy->m_viewMatrix = m_viewMatrix;
+    HostMultiAxSurfaces copy;
+    copy.m_tolerance = m_tolerance;
+    copy.m_lastIndex = m_lastIndex;
+    copy.m_lastUV = m_lastUV;
+    copy.m_viewMatrix = m_viewMatrix;
     for (const std::uint64_t index : indices) {
         if (index < size())
-            copy->push_back(m_surfaces[index]);
+            copy.push_back(m_surfaces[index]);
     }
-    return copy;
+    return std::unique_ptr<ISurfaces>(new HostMultiAxSurfaces(copy));
 }
 
 ProjectionStatus HostMultiAxSurfaces::CalcProjectedPoint(const VectorEnt& point, double maxDistance,
