@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::int32_t kSurfaceType = SURF_ID;
 constexpr std::uint8_t kNormalReversedBit = SURF_NORMAL_REVERSED;
 // Margin of the bounding-box test and of the distance test on a kernel projection.
 constexpr double kProjectionMargin = 1e-8;
@@ -67,7 +66,7 @@ bool CalcSurfaceNormal(const surf_type& surface, double u, double v, HostPoint& 
     VectorEnt n{du.y * dv.z - du.z * dv.y, du.z * dv.x - du.x * dv.z, du.x * dv.y - du.y * dv.x};
     const double length = n.Length();
     if (length != 0.0)
-        n = n * (1.0 / length);
+        n = {n.x / length, n.y / length, n.z / length};
     if ((surface.flags & kNormalReversedBit) != 0)
         n = -n;
     normal = {n.x, n.y, n.z};
@@ -88,7 +87,7 @@ TrelixSurf::TrelixSurf(const ent& surface, double chordTolerance, std::int16_t v
     : ISurface(chordTolerance) {
     std::memset(&m_surfEnt, 0, sizeof m_surfEnt);
     std::memset(&m_baseSurfEnt, 0, sizeof m_baseSurfEnt);
-    if (surface.type != kSurfaceType)
+    if (surface.type != SURF_ID)
         return;
     m_surfEnt = surface;
     m_minUV = UVPoint(surface.u.sf.min_u, surface.u.sf.min_v);
