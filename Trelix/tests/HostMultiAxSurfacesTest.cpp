@@ -51,8 +51,8 @@ public:
 
 class HostMultiAxSurfacesTest : public SurfaceFixture {
 protected:
-    static std::shared_ptr<TrelixSurf> Member(const HostTest::SurfaceSpec& spec) {
-        auto surface = std::make_shared<TrelixSurf>(HostTest::StoreSurface(spec), kChord, 1);
+    static std::shared_ptr<TrelixSurf> Member(const HostTest::SurfaceSetup& setup) {
+        auto surface = std::make_shared<TrelixSurf>(HostTest::StoreSurface(setup), kChord, 1);
         surface->CalcBoundingBox();
         return surface;
     }
@@ -200,7 +200,7 @@ protected:
     // Planes rising along y, z = 4/3 y (+ 0.3 for the upper one), and a plane far above both.
     void SetUp() override {
         HostMultiAxSurfacesTest::SetUp();
-        HostTest::SurfaceSpec tilted = Plane();
+        HostTest::SurfaceSetup tilted = Plane();
         tilted.yAxis = {0, 0.6, 0.8};
         tilted.tag = 1;
         rising = Member(tilted);

@@ -45,27 +45,27 @@ protected:
     }
 
     // The plane z = height over [x0, x0 + 1] x [0, 1], with (u, v) as (x - x0, y).
-    static HostTest::SurfaceSpec Plane(double height = 0.0, double x0 = 0.0, std::int32_t tag = 0) {
-        HostTest::SurfaceSpec spec;
-        spec.origin = {x0, 0, height};
-        spec.tag = tag;
-        return spec;
+    static HostTest::SurfaceSetup Plane(double height = 0.0, double x0 = 0.0, std::int32_t tag = 0) {
+        HostTest::SurfaceSetup setup;
+        setup.origin = {x0, 0, height};
+        setup.tag = tag;
+        return setup;
     }
 
-    static HostTest::SurfaceSpec Shape(HostTest::SurfaceShape shape, double parameter, double minU,
-                                       double maxU, double minV, double maxV) {
-        HostTest::SurfaceSpec spec;
-        spec.shape = shape;
-        spec.parameter = parameter;
-        spec.minU = minU;
-        spec.maxU = maxU;
-        spec.minV = minV;
-        spec.maxV = maxV;
-        return spec;
+    static HostTest::SurfaceSetup Shape(HostTest::SurfaceShape shape, double parameter, double minU,
+                                        double maxU, double minV, double maxV) {
+        HostTest::SurfaceSetup setup;
+        setup.shape = shape;
+        setup.parameter = parameter;
+        setup.minU = minU;
+        setup.maxU = maxU;
+        setup.minV = minV;
+        setup.maxV = maxV;
+        return setup;
     }
 
-    static SurfProbe Adapt(const HostTest::SurfaceSpec& spec, std::int16_t view = 1) {
-        return SurfProbe(HostTest::StoreSurface(spec), kChord, view);
+    static SurfProbe Adapt(const HostTest::SurfaceSetup& setup, std::int16_t view = 1) {
+        return SurfProbe(HostTest::StoreSurface(setup), kChord, view);
     }
 
     static void ExpectVector(const VectorEnt& actual, const VectorEnt& expected, double within = 0.0) {

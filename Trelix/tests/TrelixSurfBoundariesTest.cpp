@@ -11,8 +11,8 @@
 
 namespace {
 
+using HostTest::SurfaceSetup;
 using HostTest::SurfaceShape;
-using HostTest::SurfaceSpec;
 using HostTest::TrimLoop;
 
 constexpr double kPi = std::numbers::pi;
@@ -188,9 +188,9 @@ TEST_F(TrelixSurfBoundariesTest, RectangleEdgesAreAppendedOnePerEdge) {
 }
 
 TEST_F(TrelixSurfBoundariesTest, AnEdgeUnder1e6LongIsNotWalked) {
-    SurfaceSpec spec = Plane();
-    spec.maxU = 5e-7;
-    const SurfProbe surface = Adapt(spec);
+    SurfaceSetup setup = Plane();
+    setup.maxU = 5e-7;
+    const SurfProbe surface = Adapt(setup);
     std::vector<SurfacePointList> edges;
     surface.GetUVConstSurfaceEdges(edges);
     ASSERT_EQ(edges.size(), 4u);
@@ -248,14 +248,14 @@ TEST_F(TrelixSurfBoundariesTest, RefinementStopsAtItsDepthAndWidthLimits) {
 
 TEST_F(TrelixSurfBoundariesTest, TheLastStepOfAnEdgeEndsOnItsEnd) {
     // Over this range a hundred sums of the step overshoot the end by 3.
-    SurfaceSpec spec = Plane();
-    spec.maxU = 1e16 / 3;
-    const SurfProbe surface = Adapt(spec);
+    SurfaceSetup setup = Plane();
+    setup.maxU = 1e16 / 3;
+    const SurfProbe surface = Adapt(setup);
     SurfacePointList edge;
     surface.AddUntrimmedBdry(UVSTART_MIN_V, kChord, edge);
     ASSERT_EQ(edge.size(), 101u);
-    ExpectUV(edge[100], spec.maxU, 0);
-    EXPECT_EQ(edge[100].m_point.x, spec.maxU);
+    ExpectUV(edge[100], setup.maxU, 0);
+    EXPECT_EQ(edge[100].m_point.x, setup.maxU);
     EXPECT_EQ(edge[100].m_pointList, &edge);
 }
 

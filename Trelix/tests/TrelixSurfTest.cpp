@@ -13,8 +13,8 @@
 
 namespace {
 
+using HostTest::SurfaceSetup;
 using HostTest::SurfaceShape;
-using HostTest::SurfaceSpec;
 
 constexpr double kNear = 1e-12;
 constexpr double kPi = std::numbers::pi;
@@ -29,7 +29,7 @@ TEST_F(TrelixSurfTest, PointsAndNormalsFollowTheClosedForms) {
     const double r = std::sqrt(1.2);
     struct Case {
         const char* what;
-        SurfaceSpec spec;
+        SurfaceSetup setup;
         double u, v;
         VectorEnt point, normal;
     };
@@ -56,7 +56,7 @@ TEST_F(TrelixSurfTest, PointsAndNormalsFollowTheClosedForms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SurfProbe surface = Adapt(c.spec);
+        const SurfProbe surface = Adapt(c.setup);
         VectorEnt point, normal;
         ASSERT_TRUE(surface.CalcPoint(c.u, c.v, point));
         ASSERT_TRUE(surface.CalcNormal(c.u, c.v, normal));
@@ -76,9 +76,9 @@ TEST_F(TrelixSurfTest, TheFlagBitFourReversesTheNormal) {
         double z;
     };
     for (const Case c : {Case{0, 1}, Case{4, -1}, Case{6, -1}, Case{2, 1}, Case{0xFF, -1}}) {
-        SurfaceSpec spec = Plane();
-        spec.flags = c.flags;
-        const SurfProbe surface = Adapt(spec);
+        SurfaceSetup setup = Plane();
+        setup.flags = c.flags;
+        const SurfProbe surface = Adapt(setup);
         VectorEnt normal;
         ASSERT_TRUE(surface.CalcNormal(0.5, 0.5, normal));
         ExpectVector(normal, {0, 0, c.z});
@@ -148,10 +148,10 @@ TEST_F(TrelixSurfTest, FlatNeedsBothFlatnessValuesStrictlyBelowTol) {
     };
     for (const Case c : {Case{0, 0, true}, Case{tol, 0, false}, Case{0, tol, false},
                          Case{tol / 2, tol / 2, true}, Case{-1, 2 * tol, false}}) {
-        SurfaceSpec spec = Plane();
-        spec.flatness1 = c.first;
-        spec.flatness2 = c.second;
-        EXPECT_EQ(Adapt(spec).Flat(), c.flat) << c.first << " " << c.second;
+        SurfaceSetup setup = Plane();
+        setup.flatness1 = c.first;
+        setup.flatness2 = c.second;
+        EXPECT_EQ(Adapt(setup).Flat(), c.flat) << c.first << " " << c.second;
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(ProjectionTest, TheKernelStartsFromTheGivenUVOrTheClosestCloudPoint) {
 }
 
 TEST_F(ProjectionTest, UseBaseSurfHandsTheKernelTheBaseSurfacesData) {
-    HostTest::SurfaceSpec base = Plane(0.0, 0.0, 11);
+    HostTest::SurfaceSetup base = Plane(0.0, 0.0, 11);
     SurfProbe trimmed(
         HostTest::StoreTrimmedSurface(base, {{{{0.2, 0.2}, {0.8, 0.2}, {0.5, 0.8}}}}, false, 12), kChord, 1);
     trimmed.CalcBoundingBox();
@@ -381,10 +381,10 @@ TEST_F(TrelixSurfTest, AsTransformedMovesTheEntityAndRebuildsItsSamples) {
 }
 
 TEST_F(TrelixSurfTest, CopyAndTransformStoreNewEntitiesAndMarkThem) {
-    SurfaceSpec spec = Plane();
-    spec.color = 5;
-    spec.level = 7;
-    const SurfProbe surface = Adapt(spec);
+    SurfaceSetup setup = Plane();
+    setup.color = 5;
+    setup.level = 7;
+    const SurfProbe surface = Adapt(setup);
 
     const SurfProbe copy = surface.Copy();
     ASSERT_TRUE(copy.Defined());

@@ -137,25 +137,26 @@ bool project_pt_onto_surf(surf_type& surface, short view, bool kernelFlag, const
 
 namespace {
 
-surf_type SurfaceData(const HostTest::SurfaceSpec& spec) {
+surf_type SurfaceData(const HostTest::SurfaceSetup& setup) {
     surf_type surface{};
-    surface.min_u = spec.minU;
-    surface.max_u = spec.maxU;
-    surface.min_v = spec.minV;
-    surface.max_v = spec.maxV;
-    surface.flags = spec.flags;
-    surface.flatness1 = spec.flatness1;
-    surface.flatness2 = spec.flatness2;
-    host::detail::WriteShape(surface, {spec.shape, {spec.origin, spec.xAxis, spec.yAxis, spec.parameter}});
-    host::detail::WriteTag(surface, spec.tag);
+    surface.min_u = setup.minU;
+    surface.max_u = setup.maxU;
+    surface.min_v = setup.minV;
+    surface.max_v = setup.maxV;
+    surface.flags = setup.flags;
+    surface.flatness1 = setup.flatness1;
+    surface.flatness2 = setup.flatness2;
+    host::detail::WriteShape(surface,
+                             {setup.shape, {setup.origin, setup.xAxis, setup.yAxis, setup.parameter}});
+    host::detail::WriteTag(surface, setup.tag);
     return surface;
 }
 
-ent StoreSurfaceData(const surf_type& surface, const HostTest::SurfaceSpec& spec) {
+ent StoreSurfaceData(const surf_type& surface, const HostTest::SurfaceSetup& setup) {
     ent record{};
     record.type = SURF_ID;
-    record.color = spec.color;
-    record.level = spec.level;
+    record.color = setup.color;
+    record.level = setup.level;
     record.u.sf = surface;
     host::detail::InsertEntity(record);
     return record;
@@ -163,11 +164,11 @@ ent StoreSurfaceData(const surf_type& surface, const HostTest::SurfaceSpec& spec
 
 } // namespace
 
-ent HostTest::StoreSurface(const SurfaceSpec& spec) {
-    return StoreSurfaceData(SurfaceData(spec), spec);
+ent HostTest::StoreSurface(const SurfaceSetup& setup) {
+    return StoreSurfaceData(SurfaceData(setup), setup);
 }
 
-ent HostTest::StoreTrimmedSurface(const SurfaceSpec& base, const std::vector<TrimLoop>& loops,
+ent HostTest::StoreTrimmedSurface(const SurfaceSetup& base, const std::vector<TrimLoop>& loops,
                                   bool outerTrimmed, std::int32_t trimmedTag) {
     const ent baseRecord = StoreSurface(base);
     std::size_t pairCount = 0;

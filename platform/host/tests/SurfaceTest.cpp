@@ -10,8 +10,8 @@
 
 namespace {
 
+using HostTest::SurfaceSetup;
 using HostTest::SurfaceShape;
-using HostTest::SurfaceSpec;
 
 constexpr double kNear = 1e-12;
 
@@ -26,14 +26,14 @@ protected:
 
 TEST_F(SurfaceTest, EvaluatesPositionAndDerivativesOfAPlacedCylinder) {
     // The frame's third axis, x cross y, is world -y: the cylinder's axis runs that way.
-    SurfaceSpec spec;
-    spec.shape = SurfaceShape::Cylinder;
-    spec.origin = {1, 2, 3};
-    spec.xAxis = {1, 0, 0};
-    spec.yAxis = {0, 0, 1};
-    spec.parameter = 2;
-    spec.maxU = std::numbers::pi;
-    const ent cylinder = HostTest::StoreSurface(spec);
+    SurfaceSetup setup;
+    setup.shape = SurfaceShape::Cylinder;
+    setup.origin = {1, 2, 3};
+    setup.xAxis = {1, 0, 0};
+    setup.yAxis = {0, 0, 1};
+    setup.parameter = 2;
+    setup.maxU = std::numbers::pi;
+    const ent cylinder = HostTest::StoreSurface(setup);
     p_3d results[3] = {};
     const double u = std::numbers::pi / 2;
     ASSERT_EQ(eval_surf(cylinder.u.sf, 1, u, 0.5, results, false, false), 0);
@@ -60,14 +60,14 @@ TEST_F(SurfaceTest, EvaluationFailsOutsideTheRectangleForOtherOrdersAndOnRequest
 }
 
 TEST_F(SurfaceTest, ProjectsToTheClosestPointAndAlongAView) {
-    SurfaceSpec spec;
-    spec.shape = SurfaceShape::Sphere;
-    spec.parameter = 2;
-    spec.minU = -std::numbers::pi;
-    spec.maxU = std::numbers::pi;
-    spec.maxV = std::numbers::pi;
-    spec.tag = 7;
-    ent sphere = HostTest::StoreSurface(spec);
+    SurfaceSetup setup;
+    setup.shape = SurfaceShape::Sphere;
+    setup.parameter = 2;
+    setup.minU = -std::numbers::pi;
+    setup.maxU = std::numbers::pi;
+    setup.maxV = std::numbers::pi;
+    setup.tag = 7;
+    ent sphere = HostTest::StoreSurface(setup);
     p_2d uv{};
     p_3d projected{};
     ASSERT_TRUE(project_pt_onto_surf(sphere.u.sf, -1, true, {3, 0, 3}, {0.1, 0.5}, uv, projected));

@@ -23,7 +23,7 @@ namespace HostTest {
 
 enum class SurfaceShape : std::uint8_t { Plane = 1, Cylinder = 2, Sphere = 3, Patch = 4 };
 
-struct SurfaceSpec {
+struct SurfaceSetup {
     SurfaceShape shape = SurfaceShape::Plane;
     HostPoint origin;
     HostPoint xAxis{1, 0, 0};
@@ -42,7 +42,7 @@ struct SurfaceSpec {
 };
 
 // Stores an untrimmed surface entity and returns its stored record.
-HOST_API ent StoreSurface(const SurfaceSpec& spec);
+HOST_API ent StoreSurface(const SurfaceSetup& setup);
 
 // A trim loop's pairs; the loop's count word is (pairs - 1) with `extraBits` or-ed in (TRIM_LOOP_SKIPPED,
 // bit 31). Pairs are laid out loop after loop, the loop directory after them.
@@ -50,9 +50,9 @@ struct TrimLoop {
     std::vector<p_2d> pairs;
     std::int32_t extraBits = 0;
 };
-// Stores the base surface of the spec, then a trimmed surface over it (same shape and rectangle, tag
+// Stores the base surface of the setup, then a trimmed surface over it (same shape and rectangle, tag
 // `trimmedTag`) whose trim array the host owns until the reset. Returns the trimmed surface's record.
-HOST_API ent StoreTrimmedSurface(const SurfaceSpec& base, const std::vector<TrimLoop>& loops,
+HOST_API ent StoreTrimmedSurface(const SurfaceSetup& base, const std::vector<TrimLoop>& loops,
                                  bool outerTrimmed, std::int32_t trimmedTag);
 
 // One call of project_pt_onto_surf, as it was asked.
