@@ -2,3 +2,5 @@
 #pragma once
 
 #define TRELIX_API __attribute__((visibility("default")))
+// Marks members of an exported class that stay inside the library.
+#define TRELIX_LOCAL __attribute__((visibility("hidden")))

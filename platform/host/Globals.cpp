@@ -18,6 +18,7 @@ constexpr unsigned char kDefaultSelectColor = 14;
 constexpr int kDefaultLevel = 1;
 
 bool metricPart = false;
+int repaintCount = 0;
 
 } // namespace
 
@@ -36,7 +37,13 @@ bool IsMetric() {
     return metricPart;
 }
 
-void repaint_graphics() {}
+void repaint_graphics() {
+    ++repaintCount;
+}
+
+int HostTest::RepaintCount() {
+    return repaintCount;
+}
 
 void HostTest::SetTolerances(double tolerance, double ncTolerance, double curveChordDeviation) {
     tol = tolerance;
@@ -51,6 +58,7 @@ void HostTest::SetMetric(bool metric) {
 void host::detail::ResetGlobals() {
     HostTest::SetTolerances(kDefaultTol, kDefaultNcTol, kDefaultCurveChordDev);
     metricPart = false;
+    repaintCount = 0;
     main_level = kDefaultLevel;
     main_color = kDefaultMainColor;
     select_color = kDefaultSelectColor;

@@ -50,5 +50,7 @@ void ResetMainFrame();
 void ResetGlobals();
 void ResetGroups();
 void ResetXform();
+// Trim arrays and the record of surface projections.
+void ResetSurfaces();
 
 } // namespace host::detail

@@ -99,6 +99,7 @@ void HostTest::Reset() {
     host::detail::ResetGlobals();
     host::detail::ResetGroups();
     host::detail::ResetXform();
+    host::detail::ResetSurfaces();
     host::detail::ResetDatabase();
     host::detail::ResetMainFrame();
 }

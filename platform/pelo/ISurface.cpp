@@ -1,4 +1,5 @@
 #include "pelo/ISurface.h"
+#include "pelo/PeloTestControl.h"
 
 #include "profile/LineEnt.h"
 #include "profile/Profile.h"
@@ -44,9 +45,27 @@ Nearest NearestOnBoundaries(const std::vector<SurfacePointList>& lists, const Ve
 
 } // namespace
 
-ISurface::ISurface(double chordTolerance) : m_chordTolerance(chordTolerance) {}
+namespace {
 
-ISurface::ISurface(const ISurface* other) {
+std::uint64_t& NewSurfaceResolution() {
+    static std::uint64_t resolution = 10;
+    return resolution;
+}
+
+} // namespace
+
+void PeloTest::SetCloudResolution(std::uint64_t resolution) {
+    NewSurfaceResolution() = resolution;
+}
+
+std::uint64_t PeloTest::CloudResolution() {
+    return NewSurfaceResolution();
+}
+
+ISurface::ISurface(double chordTolerance)
+    : m_chordTolerance(chordTolerance), m_cloudResolution(NewSurfaceResolution()) {}
+
+ISurface::ISurface(const ISurface* other) : m_cloudResolution(NewSurfaceResolution()) {
     if (other)
         *this = *other;
 }

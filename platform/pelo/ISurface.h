@@ -73,7 +73,7 @@ protected:
     UVPoint m_maxUV;
     double m_chordTolerance = 0.0;
     gte::Matrix<3, 3, double> m_viewMatrix = gte::Matrix<3, 3, double>::Identity();
-    std::uint64_t m_cloudResolution = kDefaultCloudResolution;
+    std::uint64_t m_cloudResolution;
     std::vector<SurfacePointList> m_worldBoundaries;
     std::vector<SurfacePointList> m_viewBoundaries;
     SurfacePointList m_worldCloud;
@@ -83,6 +83,4 @@ protected:
     SurfacePoint m_viewMinPts[3];
     SurfacePoint m_viewMaxPts[3];
     ProfileList m_paraBoundaryProfiles;
-
-    static constexpr std::uint64_t kDefaultCloudResolution = 10;
 };

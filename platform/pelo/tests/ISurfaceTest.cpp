@@ -1,6 +1,7 @@
 #include "FlatTestSurface.h"
 
 #include "pelo/ISurfaces.h"
+#include "pelo/PeloTestControl.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,20 @@ TEST(ISurfaceTest, ParameterCornersAndLimits) {
     EXPECT_EQ(surface.LimitU(1.5), 1.5);
     EXPECT_EQ(surface.LimitU(9), 2.0);
     EXPECT_EQ(surface.LimitV(1.25), 1.0);
+}
+
+TEST(ISurfaceTest, NewSurfacesTakeTheCloudResolutionSetForThem) {
+    struct Resolution : FlatTestSurface {
+        explicit Resolution(const ISurface* other) : FlatTestSurface(other) {}
+        std::uint64_t N() const { return m_cloudResolution; }
+    };
+    EXPECT_EQ(PeloTest::CloudResolution(), 10u);
+    PeloTest::SetCloudResolution(4);
+    EXPECT_EQ(Resolution(nullptr).N(), 4u);
+    const FlatTestSurface source; // sets its own resolution, 3, which a copy takes over
+    EXPECT_EQ(Resolution(&source).N(), 3u);
+    PeloTest::SetCloudResolution(10);
+    EXPECT_EQ(Resolution(nullptr).N(), 10u);
 }
 
 TEST(ISurfaceTest, WorldCoordinatesWhileTheViewMatrixIsTheIdentity) {

@@ -123,3 +123,12 @@ HOST_API void constr_ns_arc(const p_2d& start, const p_2d& end, const p_2d& cent
 HOST_API void make_copious_data_from_pts(short tag, int form, const p_3d* points, long count, double scale,
                                          int mode, long limit, int flags, short reportedBytes,
                                          DB_LIST_ENT* attachTo, DB_LIST_ENT*& node, bool& ok);
+
+// Moves the entity of *node (mode 0) or stores a moved copy of it (mode 1): a point taken in fromView's
+// coordinates to `from` lands at `to` in toView's coordinates, so the entity also turns from one view's
+// frame into the other's. Mode 0 stores the moved entity under its id in a new node and deletes the old
+// one; either way *node becomes the new node. A trimmed surface takes its base surface along (moved in
+// place, or copied). Only surfaces the stand-in can evaluate are moved; ok false for anything else, an
+// unknown view or node, or another mode. The two flags are ignored.
+HOST_API void translate_silent(DB_LIST_ENT** node, bool hostFlag, int mode, const HostPoint& from,
+                               const HostPoint& to, short fromView, short toView, bool& ok, bool silent);

@@ -25,6 +25,8 @@ HOST_API void Reset(); // also resets the Windows and MFC stand-ins
 HOST_API void SetTolerances(double tolerance, double ncTolerance, double curveChordDeviation);
 HOST_API void SetMetric(bool metric);
 HOST_API void SetMainFramePresent(bool present);
+// Calls of repaint_graphics since the reset.
+HOST_API int RepaintCount();
 
 // Host calls that a test can make fail.
 enum class HostCall {
