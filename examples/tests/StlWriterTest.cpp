@@ -1,12 +1,18 @@
 #include "StlWriter.h"
+#include "ReplacingFile.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -43,8 +49,72 @@ TEST(StlWriter, WritesHeaderCountNormalsCornersAndAttributes) {
     std::filesystem::remove(path);
 }
 
-TEST(StlWriter, AnUnwritablePathIsReportedByName) {
-    EXPECT_THROW(MainJob::writeBinaryStl("/nonexistent/dir/part.stl", TriangleMesh{}), std::runtime_error);
+TEST(StlWriter, PathsThatCannotBeReplacedAreRefusedWithTheReason) {
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"/nonexistent/dir/part.stl",
+         "cannot write /nonexistent/dir/part.stl: folder '/nonexistent/dir': No such file or directory"},
+        {"/", "cannot write /: Is a directory"},
+        {"/dev/null", "cannot write /dev/null: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        try {
+            MainJob::writeBinaryStl(c.path, TriangleMesh{});
+            ADD_FAILURE() << "written: " << c.path;
+        } catch (const MainJob::OutputError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        EXPECT_THROW(MainJob::checkOutputPath(c.path), MainJob::OutputError) << c.path;
+    }
+}
+
+// In a child process: the write with files limited to `limit` bytes; exit status 3 with the message on
+// failure.
+[[noreturn]] void writeUnderFileSizeLimit(const std::string& path, const TriangleMesh& mesh, rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit fileSize{};
+    getrlimit(RLIMIT_FSIZE, &fileSize);
+    const rlimit unlimited = fileSize;
+    fileSize.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    try {
+        MainJob::writeBinaryStl(path, mesh);
+    } catch (const MainJob::OutputError& error) {
+        setrlimit(RLIMIT_FSIZE, &unlimited); // the test reads the message from a file
+        std::fputs(error.what(), stderr);
+        std::exit(3);
+    }
+    std::exit(0);
+}
+
+// A write that fails part-way (here at a file size limit, as a full disk would) leaves the old file byte for
+// byte and no partial file beside it; a complete write replaces it, through a link to it too.
+TEST(StlWriter, AFailedWriteLeavesTheOldFileAndNoPartialOne) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "stl_writer_replace";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "part.stl";
+    TriangleMesh mesh;
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.triangles.assign(100000, {0, 1, 2}); // 5 MB, written in several pieces
+    const std::string old = "the previous good file";
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{50}, rlim_t{84}, rlim_t{84 + 50 * 70000}}) {
+        std::ofstream(path, std::ios::binary) << old;
+        EXPECT_EXIT(writeUnderFileSizeLimit(path.string(), mesh, limit), ::testing::ExitedWithCode(3),
+                    "cannot write .*part.stl: File too large")
+            << limit;
+        const std::vector<char> bytes = fileBytes(path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old) << limit;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << limit;
+    }
+    const std::filesystem::path link = folder / "link.stl";
+    std::filesystem::create_symlink(path, link);
+    MainJob::writeBinaryStl(link.string(), mesh);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::file_size(path), 84u + 50u * mesh.triangles.size());
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
