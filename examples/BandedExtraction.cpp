@@ -68,7 +68,9 @@ BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint
         const double reach =
             std::max(std::abs(plan.corner[axis]), std::abs(box.max[axis])) / h + 2 * kMarginCells;
         if (!(reach < kExactInFloat)) {
-            throw std::invalid_argument("the cell size is too small for the part's size and position");
+            throw std::invalid_argument(
+                "the cell size is too small for the part's size and position: nodes "
+                "would lie beyond float's exact range (262144 cells from the origin)");
         }
     }
     plan.bands = static_cast<std::uint64_t>(std::clamp(static_cast<double>(bands), 1.0, slabsNeeded));
