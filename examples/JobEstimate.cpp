@@ -53,7 +53,14 @@ bool hasLengthInFloat(const Point& from, const Point& to) {
 void addToBands(const BandPlan& plan, double area, double low, double high, double radius,
                 std::vector<double>& bands) {
     const double rise = high - low;
-    for (std::size_t band = 0; band < bands.size(); ++band) {
+    // Only the bands between low and high, widened by a band's reach, need a look.
+    const double bandHeight = static_cast<double>(plan.slabsPerBand) * plan.cellSize;
+    const auto bandAt = [&](double z) {
+        const double band = std::floor((z - plan.bandBottom(0)) / bandHeight);
+        return static_cast<std::size_t>(std::clamp(band, 0.0, static_cast<double>(bands.size() - 1)));
+    };
+    const std::size_t last = bandAt(high + radius);
+    for (std::size_t band = bandAt(low - radius); band <= last; ++band) {
         const double reach = std::min(high, plan.bandBottom(band + 1) + radius) -
                              std::max(low, plan.bandBottom(band) - radius);
         if (reach >= 0.0) {
