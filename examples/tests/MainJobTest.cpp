@@ -1,4 +1,6 @@
 // The main job as its user runs it: the program, its output and its exit status.
+#include "ScratchPath.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,9 +37,8 @@ Outcome runMainJob(const std::string& arguments) {
 class MainJobProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        directory =
-            std::filesystem::path(::testing::TempDir()) /
-            ("main_job_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        directory = scratchPath("main_job_" +
+                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(directory);
         stl = directory / "part.stl";
         std::filesystem::remove(stl);

@@ -1,5 +1,6 @@
 #include "StlWriter.h"
 #include "ReplacingFile.h"
+#include "ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ template <class T> T at(const std::vector<char>& bytes, std::size_t offset) {
 }
 
 TEST(StlWriter, WritesHeaderCountNormalsCornersAndAttributes) {
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "stl_writer_test.stl";
+    const std::filesystem::path path = scratchPath("stl_writer_test.stl");
     TriangleMesh mesh;
     mesh.vertices = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 5}};
     mesh.triangles = {{0, 1, 2}, {0, 3, 1}, {1, 1, 2}};
@@ -92,7 +93,7 @@ TEST(StlWriter, PathsThatCannotBeReplacedAreRefusedWithTheReason) {
 // A write that fails part-way (here at a file size limit, as a full disk would) leaves the old file byte for
 // byte and no partial file beside it; a complete write replaces it, through a link to it too.
 TEST(StlWriter, AFailedWriteLeavesTheOldFileAndNoPartialOne) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "stl_writer_replace";
+    const std::filesystem::path folder = scratchPath("stl_writer_replace");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / "part.stl";

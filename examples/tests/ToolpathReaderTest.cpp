@@ -1,4 +1,5 @@
 #include "toolpath/ToolpathReader.h"
+#include "ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -125,8 +126,7 @@ TEST(ToolpathReader, TruncatedAndAlteredTextsFailCleanly) {
 
 // Files that cannot be read, and endless or oversized ones, fail with the reason before memory fills.
 TEST(ToolpathReader, UnreadableEndlessAndOversizedFilesAreRefused) {
-    const std::filesystem::path oversized =
-        std::filesystem::path(::testing::TempDir()) / "toolpath_reader_oversized.toolpath";
+    const std::filesystem::path oversized = scratchPath("toolpath_reader_oversized.toolpath");
     {
         std::ofstream file(oversized, std::ios::binary);
         std::string blankLines; // one mebibyte of lines within the length bound
