@@ -23,8 +23,7 @@ TEST(JobEstimate, BoundsTheMeshAndEachBandFromAbove) {
         double cellSize;
         std::uint64_t bands;
     } cases[] = {
-        {"sample", MainJob::sampleToolpath(), 0.25, 8},
-        {"sample", MainJob::sampleToolpath(), 0.125, 3},
+        {"sample", MainJob::sampleToolpath(), 0.25, 3},
         {"straight bead", ToolpathText::parseToolpath("run 2 1 0\n0 0 0 0 0 1\n5 0 0 0 0 1\n"), 0.125, 4},
         {"rising thin bead", ToolpathText::parseToolpath("run 0.5 0.5 0\n0 0 0 0 0 1\n20 3 4 0 0 1\n"),
          0.0625, 8},

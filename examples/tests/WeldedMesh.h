@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -35,14 +34,22 @@ inline bool hasZeroArea(const std::array<float, 3>& a, const std::array<float, 3
            u[0] * w[1] - u[1] * w[0] == 0.0;
 }
 
+// Sorting, not maps: the meshes checked hold millions of triangles, and the tests run under the sanitizers.
 inline Faults faultsOf(const TriangleMesh& mesh) {
-    std::map<std::array<float, 3>, std::uint64_t> weldedIndex;
+    std::vector<std::uint64_t> byPosition(mesh.vertices.size());
+    for (std::size_t v = 0; v < byPosition.size(); ++v) {
+        byPosition[v] = v;
+    }
+    std::sort(byPosition.begin(), byPosition.end(),
+              [&](std::uint64_t a, std::uint64_t b) { return mesh.vertices[a] < mesh.vertices[b]; });
     std::vector<std::uint64_t> welded(mesh.vertices.size());
-    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
-        welded[v] = weldedIndex.emplace(mesh.vertices[v], weldedIndex.size()).first->second;
+    for (std::size_t n = 0; n < byPosition.size(); ++n) {
+        const bool same = n > 0 && mesh.vertices[byPosition[n]] == mesh.vertices[byPosition[n - 1]];
+        welded[byPosition[n]] = same ? welded[byPosition[n - 1]] : byPosition[n];
     }
     Faults faults;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> edgeUses;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> edges;
+    edges.reserve(3 * mesh.triangles.size());
     for (const auto& triangle : mesh.triangles) {
         if (hasZeroArea(mesh.vertices[triangle[0]], mesh.vertices[triangle[1]], mesh.vertices[triangle[2]])) {
             ++faults.zeroAreaTriangles;
@@ -51,13 +58,17 @@ inline Faults faultsOf(const TriangleMesh& mesh) {
             const std::uint64_t a = welded[triangle[corner]];
             const std::uint64_t b = welded[triangle[(corner + 1) % 3]];
             if (a != b) {
-                ++edgeUses[{std::min(a, b), std::max(a, b)}];
+                edges.emplace_back(std::min(a, b), std::max(a, b));
             }
         }
     }
-    for (const auto& [edge, uses] : edgeUses) {
-        faults.openEdges += uses == 1;
-        faults.overusedEdges += uses > 2;
+    std::sort(edges.begin(), edges.end());
+    for (std::size_t first = 0, next = 0; first < edges.size(); first = next) {
+        while (next < edges.size() && edges[next] == edges[first]) {
+            ++next;
+        }
+        faults.openEdges += next - first == 1;
+        faults.overusedEdges += next - first > 2;
     }
     return faults;
 }
