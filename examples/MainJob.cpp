@@ -262,6 +262,11 @@ int main(int argc, char** argv) {
     } catch (const UsageError& error) {
         std::fprintf(stderr, "main_job: %s\n%s", error.what(), kUsage);
         return 2;
+    } catch (const std::bad_alloc&) {
+        // Every large allocation names itself (allocating); this is one of the small ones.
+        std::fflush(stdout);
+        std::fputs("main_job: error: out of memory\n", stderr);
+        return 1;
     } catch (const std::exception& error) {
         std::fflush(stdout); // the error after the lines that led to it
         std::fprintf(stderr, "main_job: error: %s\n", error.what());

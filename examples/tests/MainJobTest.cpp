@@ -17,9 +17,10 @@ struct Outcome {
     std::string output; // stdout and stderr together
 };
 
-Outcome runMainJob(const std::string& arguments) {
-    const std::string command =
-        std::string(MAIN_JOB_PROGRAM) + " --engine-dir " + FIELDCORE_LIBRARY_DIR + " " + arguments + " 2>&1";
+// `shellPrefix` runs before the program in the same shell, e.g. to set a resource limit.
+Outcome runMainJob(const std::string& arguments, const std::string& shellPrefix = "") {
+    const std::string command = shellPrefix + std::string(MAIN_JOB_PROGRAM) + " --engine-dir " +
+                                FIELDCORE_LIBRARY_DIR + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     Outcome outcome{-1, {}};
     if (pipe == nullptr) {
@@ -143,6 +144,20 @@ TEST_F(MainJobProgram, RefusedJobsSayWhyAndLeaveTheOldFile) {
         std::ifstream file(stl, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), old) << c.arguments;
     }
+}
+
+TEST_F(MainJobProgram, RunningOutOfMemorySaysWhatWasBeingAllocated) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+#endif
+    // A job allowed past its estimate by --max-memory meets the address-space limit while extracting.
+    const Outcome outcome = runMainJob("--output " + stl.string() + " --cell-size 0.0625 --max-memory 100G",
+                                       "ulimit -v 150000; ");
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("main_job: error: out of memory extracting the mesh (about "),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_FALSE(std::filesystem::exists(stl));
 }
 
 TEST_F(MainJobProgram, BadOptionsGiveTheUsage) {
