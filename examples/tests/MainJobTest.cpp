@@ -120,6 +120,9 @@ TEST_F(MainJobProgram, RefusedJobsSayWhyAndLeaveTheOldFile) {
          "the mesh is empty: no segment has a length", "mesh        "},
         {output + toolpathFile("repeated.toolpath", "run 2 1 0\n1 2 3 0 0 1\n1 2 3 0 0 1\n1 2 3 0 0 1\n"),
          "the mesh is empty: no segment has a length", "mesh        "},
+        {output + toolpathFile("thin.toolpath", "run 0.01 0.01 0\n0 0 0 0 0 1\n5 0 0 0 0 1\n") +
+             " --cell-size 1",
+         "the mesh is empty: no grid node lies inside a bead", "mesh        "},
     };
     const std::string old = "the previous good file";
     for (const auto& c : cases) {
