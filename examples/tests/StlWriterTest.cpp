@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -37,6 +38,11 @@ TEST(StlWriter, WritesHeaderCountNormalsCornersAndAttributes) {
     MainJob::writeBinaryStl(path.string(), mesh);
     const std::vector<char> bytes = fileBytes(path);
     ASSERT_EQ(bytes.size(), 80u + 4u + 3u * 50u);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(path).permissions()),
+              0666 & ~mask); // as open() makes
+
     EXPECT_EQ(at<std::uint32_t>(bytes, 80), 3u);
     const std::size_t first = 84;
     EXPECT_EQ(at<float>(bytes, first + 8), 1.0f);           // normal +z
@@ -110,11 +116,17 @@ TEST(StlWriter, AFailedWriteLeavesTheOldFileAndNoPartialOne) {
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old) << limit;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << limit;
     }
-    const std::filesystem::path link = folder / "link.stl";
-    std::filesystem::create_symlink(path, link);
+
+    // The replacement keeps the old file's permissions, not the temporary file's private ones.
+    namespace fs = std::filesystem;
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(path, shared);
+    const fs::path link = folder / "link.stl";
+    fs::create_symlink(path, link);
     MainJob::writeBinaryStl(link.string(), mesh);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(std::filesystem::file_size(path), 84u + 50u * mesh.triangles.size());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::file_size(path), 84u + 50u * mesh.triangles.size());
+    EXPECT_EQ(fs::status(path).permissions(), shared);
     std::filesystem::remove_all(folder);
 }
 
