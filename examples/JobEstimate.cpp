@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace MainJob {
@@ -44,6 +45,32 @@ double distance(const Point& a, const Point& b) {
 // Whether the segment has a length once the engine holds its ends in float.
 bool hasLengthInFloat(const Point& from, const Point& to) {
     return float(from[0]) != float(to[0]) || float(from[1]) != float(to[1]) || float(from[2]) != float(to[2]);
+}
+
+// How far above and below its centre line a bead reaches, the section's half height along the up direction
+// and its half width across it. The up direction is the height axis made perpendicular to the segment; where
+// it turns along the segment, or is undefined, the farthest any orientation reaches.
+double verticalReach(const Point& along, const Fieldcore::Vector3& axisAtStart,
+                     const Fieldcore::Vector3& axisAtEnd, double halfWidth, double halfHeight) {
+    const double anyOrientation = std::hypot(halfWidth, halfHeight);
+    const double lengthSquared = along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
+    const auto up = [&](const Fieldcore::Vector3& axis) -> std::optional<Point> {
+        const double onAlong = (axis.x * along[0] + axis.y * along[1] + axis.z * along[2]) / lengthSquared;
+        const Point across = {axis.x - onAlong * along[0], axis.y - onAlong * along[1],
+                              axis.z - onAlong * along[2]};
+        const double length = std::hypot(across[0], across[1], across[2]);
+        if (!(length > 0.0) || !std::isfinite(length)) {
+            return std::nullopt;
+        }
+        return Point{across[0] / length, across[1] / length, across[2] / length};
+    };
+    const std::optional<Point> start = lengthSquared > 0.0 ? up(axisAtStart) : std::nullopt;
+    const std::optional<Point> end = lengthSquared > 0.0 ? up(axisAtEnd) : std::nullopt;
+    if (!start || !end || distance(*start, *end) > 1e-9) {
+        return anyOrientation;
+    }
+    const double upZ = std::min(std::abs((*start)[2]), 1.0);
+    return halfHeight * upZ + halfWidth * std::sqrt(1.0 - upZ * upZ);
 }
 
 // Adds to each band its share of a bead's area whose centre line rises from low to high: the part of the rise
@@ -84,10 +111,13 @@ JobEstimate estimateJob(const ToolpathText::Toolpath& toolpath, const BandPlan& 
     double area = 0.0;
     for (const ToolpathText::Run& run : toolpath.runs) {
         const Fieldcore::RunParameters& bead = run.parameters;
-        const double radius = std::max(bead.width, bead.height) / 2;
+        const double radius =
+            std::max(bead.width, bead.height) / 2; // the section's half width, also when round
+        const double halfHeight = bead.height / 2;
         // The stadium's perimeter: flat top and bottom, and a circle of the height.
         const double perimeter =
             2.0 * std::max(bead.width - bead.height, 0.0) + std::numbers::pi * bead.height;
+        double reach = 0.0, firstReach = 0.0; // of the last and the first segment
         for (std::size_t p = 0; p + 1 < run.points.size(); ++p) {
             const Point from = beadCentre(run.points[p], bead);
             const Point to = beadCentre(run.points[p + 1], bead);
@@ -95,17 +125,24 @@ JobEstimate estimateJob(const ToolpathText::Toolpath& toolpath, const BandPlan& 
             area += sideArea;
             estimate.segments += 1.0;
             estimate.segmentsWithLength += hasLengthInFloat(from, to) ? 1.0 : 0.0;
-            addToBands(plan, sideArea, std::min(from[2], to[2]), std::max(from[2], to[2]), radius, bandAreas);
+            const Point along = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+            reach = verticalReach(along, run.points[p].heightAxis, run.points[p + 1].heightAxis, radius,
+                                  halfHeight);
+            addToBands(plan, sideArea, std::min(from[2], to[2]), std::max(from[2], to[2]), reach, bandAreas);
+            if (p == 0) {
+                firstReach = reach;
+            }
         }
         if (run.points.size() >= 2) {
-            // The run's two end caps together lie within a ball of the bead's larger half size; a band that
-            // meets an end may hold all of it.
+            // The run's two end caps, each its end section revolved about the up direction, together have no
+            // more area than a ball of the section's half width, and reach as far as their segment; a band
+            // that meets an end may hold all of it.
             const double caps = 4.0 * std::numbers::pi * radius * radius;
             area += caps;
-            for (const auto& end : {run.points.front(), run.points.back()}) {
-                const double z = beadCentre(end, bead)[2];
-                addToBands(plan, caps, z, z, radius, bandAreas);
-            }
+            addToBands(plan, caps, beadCentre(run.points.front(), bead)[2],
+                       beadCentre(run.points.front(), bead)[2], firstReach, bandAreas);
+            addToBands(plan, caps, beadCentre(run.points.back(), bead)[2],
+                       beadCentre(run.points.back(), bead)[2], reach, bandAreas);
         }
     }
     estimate.distanceEvaluations = estimate.nodes * estimate.segments;
