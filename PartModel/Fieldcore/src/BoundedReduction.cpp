@@ -20,6 +20,7 @@ namespace {
 using namespace KernelLanes;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kMarginStretch = 1.0 / (1.0 - kBoundRelativeMargin);
 
 // Columns evaluated side by side for one lane vector, and lane vectors of one block side by side for one
 // column: either way four independent chains.
@@ -46,9 +47,6 @@ struct Tile {
     double xLo, xHi, magnitude;
 
     double boundOf(const BoundBox& box) const { return lowerBound(box, xLo, xHi, y, z, magnitude); }
-    double boundAt(const BoundBox& box, std::size_t c) const {
-        return lowerBound(box, xs[c], xs[c], y, z, magnitude);
-    }
 
     double largestMinimum() const {
         float m = -kFieldMax;
@@ -86,6 +84,29 @@ struct Tile {
         }
     }
 
+    // The columns where the box's bound lies below the running minimum, into `at`; their count. The bound's
+    // test in squared form, branch-free over the tile: bound < out exactly when the distance is below
+    // (out + offset + m * magnitude) / (1 - m).
+    std::size_t columnsBelow(const BoundBox& box, std::size_t* at) const {
+        const double gapY = std::max(std::max(box.lo[1] - y, y - box.hi[1]), 0.0);
+        const double gapZ = std::max(std::max(box.lo[2] - z, z - box.hi[2]), 0.0);
+        const double gapYZ = gapY * gapY + gapZ * gapZ;
+        const double taken = box.offset + kBoundRelativeMargin * magnitude;
+        bool below[kTileColumns];
+        for (std::size_t c = 0; c < columns; ++c) {
+            const double x = xs[c];
+            const double gapX = std::max(std::max(box.lo[0] - x, x - box.hi[0]), 0.0);
+            const double radius = (static_cast<double>(out[c]) + taken) * kMarginStretch;
+            below[c] = radius > 0.0 && gapX * gapX + gapYZ < radius * radius;
+        }
+        std::size_t count = 0;
+        for (std::size_t c = 0; c < columns; ++c) {
+            at[count] = c;
+            count += below[c] ? 1 : 0;
+        }
+        return count;
+    }
+
     void evaluateBoundedBlock(std::uint64_t block) const {
         const SegmentBlock view(segments, block);
         const std::size_t used = usedLanes(segments, block);
@@ -98,19 +119,11 @@ struct Tile {
             const std::size_t lanes = std::min(kGroupLanes, used - first);
             const RowTerms<SimdFloat> terms =
                 rowTermsOf<SimdFloat>(view, first, SimdFloat::broadcast(y), SimdFloat::broadcast(z));
-            std::size_t at[kInterleave];
-            std::size_t count = 0;
-            for (std::size_t c = 0; c < columns; ++c) {
-                if (!(boundAt(box, c) < out[c]))
-                    continue;
-                at[count++] = c;
-                if (count == kInterleave) {
-                    evaluateGroupAt(view, first, lanes, terms, at, count);
-                    count = 0;
-                }
+            std::size_t at[kTileColumns];
+            const std::size_t count = columnsBelow(box, at);
+            for (std::size_t n = 0; n < count; n += kInterleave) {
+                evaluateGroupAt(view, first, lanes, terms, at + n, std::min(kInterleave, count - n));
             }
-            if (count > 0)
-                evaluateGroupAt(view, first, lanes, terms, at, count);
         }
     }
 

@@ -87,6 +87,10 @@ TetrahedraMesher::TetrahedraMesher(const IsosurfaceGrid& grid) : grid_(grid) {
 void TetrahedraMesher::processSlab(const float* lower, const float* upper, std::uint64_t slab, float z) {
     const std::uint64_t nx = grid_.columns;
     const std::uint64_t sliceNodes = nx * grid_.rows;
+    if (slab > 0) {
+        std::swap(edgeVertices_, edgeVerticesBelow_);
+        edgeVertices_.clear();
+    }
     float y = grid_.corner[1];
     for (std::uint64_t j = 0; j + 1 < grid_.rows; ++j) {
         float x = grid_.corner[0];
@@ -139,8 +143,11 @@ void TetrahedraMesher::processCell(const float (&values)[Tetrahedra::kCornerCoun
         const std::uint8_t e = activeEdges.edges[n];
         if (vertexOnEdge[e] == EdgeVertexMap::kNotFound) {
             const Tetrahedra::CellEdge& edge = Tetrahedra::kCellEdges[e];
-            vertexOnEdge[e] = edgeVertices_.find(base + cornerNodeOffsets_[edge.first],
-                                                 base + cornerNodeOffsets_[edge.second]);
+            const std::uint64_t first = base + cornerNodeOffsets_[edge.first];
+            const std::uint64_t second = base + cornerNodeOffsets_[edge.second];
+            vertexOnEdge[e] = edgeVertices_.find(first, second);
+            if (vertexOnEdge[e] == EdgeVertexMap::kNotFound)
+                vertexOnEdge[e] = edgeVerticesBelow_.find(first, second);
             assert(vertexOnEdge[e] != EdgeVertexMap::kNotFound);
         }
     }

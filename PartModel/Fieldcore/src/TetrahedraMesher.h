@@ -51,7 +51,11 @@ private:
     // Per edge and axis: the offset of its first corner from corner 0 and the step to its second corner.
     std::array<std::array<float, 3>, Tetrahedra::kEdgeCount> edgeStart_{};
     std::array<std::array<float, 3>, Tetrahedra::kEdgeCount> edgeDelta_{};
+    // The vertices on the edges of the slab being processed, and on those of the slab below it. An edge lies
+    // in one slab or in the node plane between two, so a cell never needs an edge of an older slab: keeping
+    // only two slabs keeps the maps small enough to stay in cache.
     EdgeVertexMap edgeVertices_;
+    EdgeVertexMap edgeVerticesBelow_;
     TriangleMesh mesh_;
 };
 
