@@ -128,7 +128,8 @@ void BM_WallPoolSlice(benchmark::State& state) {
     report(state, grid, grid.columns * grid.rows);
 }
 
-// The whole extraction, culled, with the shares of evaluation and meshing.
+// The whole extraction, culled, with the shares of evaluation and meshing; the third argument is the number
+// of bands a slab is meshed in per thread (0: one band, the single sweep).
 void BM_WallExtract(benchmark::State& state) {
     const Model& m = modelOf(state.range(0));
     const Fieldcore::IsosurfaceGrid grid = m.grid(1.0 / double(state.range(1)));
@@ -136,15 +137,21 @@ void BM_WallExtract(benchmark::State& state) {
     std::size_t triangles = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const TriangleMesh mesh =
-            Fieldcore::extractIsosurface(grid, [&](float* output, const std::array<float, 3>& corner) {
+        Fieldcore::ThreadPoolEvaluator& pool = m.model->pool();
+        const TriangleMesh mesh = Fieldcore::extractIsosurface(
+            grid,
+            [&](float* output, const std::array<float, 3>& corner) {
                 const auto submitted = std::chrono::steady_clock::now();
-                m.model->pool().submit(&m.model->segments(), grid.columns, grid.rows, output, grid.step,
-                                       corner.data());
-                m.model->pool().wait();
+                pool.submit(&m.model->segments(), grid.columns, grid.rows, output, grid.step, corner.data());
+                pool.wait();
                 evaluationSeconds +=
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
-            });
+            },
+            [&](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
+                pool.submitTasks(count, task, context);
+                pool.wait();
+            },
+            std::max<std::uint64_t>(1, std::uint64_t(state.range(2)) * (pool.workerCount() + 1)));
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         triangles = mesh.triangles.size();
         benchmark::DoNotOptimize(mesh.vertices.data());
@@ -168,7 +175,7 @@ BENCHMARK(BM_WallPoolSlice)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_WallExtract)
-    ->ArgsProduct({{30, 120, 300}, {4, 8}})
+    ->ArgsProduct({{30, 120, 300}, {4, 8}, {0, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

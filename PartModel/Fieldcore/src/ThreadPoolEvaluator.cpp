@@ -58,6 +58,8 @@ void ThreadPoolEvaluator::start(std::size_t count) {
     payload.output = nullptr;
     payload.step = 0.0f;
     std::fill_n(payload.corner, 3, 0.0f);
+    payload.task = nullptr;
+    payload.context = nullptr;
     busy = false;
     try {
         workers.reserve(std::max<std::size_t>(count, 1));
@@ -71,24 +73,47 @@ void ThreadPoolEvaluator::start(std::size_t count) {
 
 void ThreadPoolEvaluator::submit(const SegmentArrays* model, std::uint64_t columns, std::uint64_t rows,
                                  float* output, float step, const float corner[3]) {
+    ThreadPayload job;
+    job.model = model;
+    job.columns = columns;
+    job.rows = rows;
+    job.output = output;
+    job.step = step;
+    std::copy_n(corner, 3, job.corner);
+    publish(job);
+}
+
+void ThreadPoolEvaluator::submitTasks(std::uint64_t count, void (*task)(void*, std::uint64_t),
+                                      void* context) {
+    ThreadPayload job;
+    job.columns = 1;
+    job.rows = count;
+    job.task = task;
+    job.context = context;
+    publish(job);
+}
+
+void ThreadPoolEvaluator::publish(const ThreadPayload& job) {
     {
         std::lock_guard lock(mutex);
         if (busy)
             throw std::runtime_error("Fieldcore thread pool given job when it wasn't done it's last job");
         if (workers.empty())
             throw std::logic_error("Fieldcore thread pool has no workers");
-        if (rows > kRowMask)
+        if (job.rows > kRowMask)
             throw std::length_error("Fieldcore thread pool: too many rows in one job");
-        if (rows == 0 || columns == 0)
+        if (job.rows == 0 || job.columns == 0)
             return;
         const std::uint64_t next = generation + 1;
-        payload.model = model;
+        payload.model = job.model;
         payload.nextRow = (next << kRowBits) & ~kRowMask;
-        payload.columns = columns;
-        payload.rows = rows;
-        payload.output = output;
-        payload.step = step;
-        std::copy_n(corner, 3, payload.corner);
+        payload.columns = job.columns;
+        payload.rows = job.rows;
+        payload.output = job.output;
+        payload.step = job.step;
+        std::copy_n(job.corner, 3, payload.corner);
+        payload.task = job.task;
+        payload.context = job.context;
         rowsDone = 0;
         busy = true;
         generation = next;
@@ -97,7 +122,9 @@ void ThreadPoolEvaluator::submit(const SegmentArrays* model, std::uint64_t colum
 }
 
 ThreadPoolEvaluator::Job ThreadPoolEvaluator::currentJob() const {
-    Job job{payload.model, payload.columns, payload.rows, payload.output, payload.step, {}, 0};
+    Job job{payload.model,  payload.columns, payload.rows,
+            payload.output, payload.step,    {},
+            payload.task,   payload.context, 0};
     std::copy_n(payload.corner, 3, job.corner);
     job.tag = (generation.load() << kRowBits) & ~kRowMask;
     return job;
@@ -167,6 +194,10 @@ void ThreadPoolEvaluator::work(const Job& job) {
 }
 
 void ThreadPoolEvaluator::evaluateRow(const Job& job, std::uint64_t row) const {
+    if (job.task != nullptr) {
+        job.task(job.context, row);
+        return;
+    }
     const float y = gridRowCoordinate(job.corner[1], row, job.step);
     evaluateFieldRow(*job.model, job.output + row * job.columns, job.columns, job.corner[0], y, job.corner[2],
                      job.step);

@@ -28,6 +28,9 @@ struct ThreadPayload {
     float* output = nullptr; // columns x rows values; column c of row r is element r * columns + c
     float step = 0.0f;       // grid spacing, the same in x and y
     float corner[3] = {};    // grid point (0, 0); every point has this z
+    // A job of tasks instead of a grid: task(context, r) for every "row" r.
+    void (*task)(void*, std::uint64_t) = nullptr;
+    void* context = nullptr;
 };
 
 class ThreadPoolEvaluator {
@@ -52,6 +55,9 @@ public:
     // job could never finish) and std::length_error for 2^40 rows or more.
     void submit(const SegmentArrays* model, std::uint64_t columns, std::uint64_t rows, float* output,
                 float step, const float corner[3]);
+    // Publishes a job of `count` tasks, task(context, 0) ... task(context, count - 1), claimed like rows;
+    // fails as submit does. The tasks must not throw.
+    void submitTasks(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context);
     // Returns when no job is running, after helping with the rows of the one that runs.
     void wait();
     // Stops and joins every worker; a worker inside a job finishes its rows first. Idempotent.
@@ -70,8 +76,12 @@ private:
         float* output;
         float step;
         float corner[3];
+        void (*task)(void*, std::uint64_t);
+        void* context;
         std::uint64_t tag;
     };
+
+    void publish(const ThreadPayload& job);
 
     Job currentJob() const;
     // Claims and evaluates rows of `job` until none is left.

@@ -112,19 +112,27 @@ Box modelBox(IPeloUnknown& root) {
     return {b.min, b.max};
 }
 
-// The mesh of the box around the model, its slices evaluated on the model's pool through `segments`.
+// The mesh of the box around the model, its slices evaluated on the model's pool through `segments`, meshed
+// in `bands` bands on the pool.
 TriangleMesh poolMesh(Fieldcore::CpuPartModel& model, const SegmentArrays& segments, const Box& box,
-                      double cellSize) {
+                      double cellSize, std::uint64_t bands) {
     std::array<double, 3> origin, halfExtent;
     for (std::size_t axis = 0; axis < 3; ++axis) {
         origin[axis] = (box.lo[axis] + box.hi[axis]) / 2;
         halfExtent[axis] = (box.hi[axis] - box.lo[axis]) / 2 + 2 * cellSize;
     }
     const Fieldcore::IsosurfaceGrid grid = Fieldcore::makeIsosurfaceGrid(origin, halfExtent, cellSize);
-    return Fieldcore::extractIsosurface(grid, [&](float* output, const std::array<float, 3>& corner) {
-        model.pool().submit(&segments, grid.columns, grid.rows, output, grid.step, corner.data());
-        model.pool().wait();
-    });
+    return Fieldcore::extractIsosurface(
+        grid,
+        [&](float* output, const std::array<float, 3>& corner) {
+            model.pool().submit(&segments, grid.columns, grid.rows, output, grid.step, corner.data());
+            model.pool().wait();
+        },
+        [&](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
+            model.pool().submitTasks(count, task, context);
+            model.pool().wait();
+        },
+        bands);
 }
 
 void expectSameMesh(const TriangleMesh& a, const TriangleMesh& b) {
@@ -256,8 +264,9 @@ TEST(BoundedReduction, PoolSlicesAndMeshesMatchThePlainReduction) {
             largest = std::max(largest, box.hi[axis] - box.lo[axis]);
         const double cellSize = std::max(largest / 40, 1e-4);
         const SegmentArrays plain = withoutBounds(model.segments());
-        expectSameMesh(poolMesh(model, model.segments(), box, cellSize),
-                       poolMesh(model, plain, box, cellSize));
+        // Culled and meshed in bands on the pool against plain and swept in one band.
+        expectSameMesh(poolMesh(model, model.segments(), box, cellSize, 9),
+                       poolMesh(model, plain, box, cellSize, 1));
 
         // evaluateSlice through the interface, centred inside the box.
         auto* field = Fieldcore::query<IFieldcorePartModelParameters>(*root);
