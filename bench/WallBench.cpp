@@ -116,16 +116,18 @@ void BM_WallPoolSlice(benchmark::State& state) {
     const Model& m = modelOf(state.range(0));
     const Fieldcore::IsosurfaceGrid grid = m.grid(1.0 / double(state.range(1)));
     const bool culled = state.range(2) != 0;
-    std::vector<float> output(grid.columns * grid.rows);
+    // The plain path gets two rows per thread only; rates compare.
+    const std::uint64_t rows =
+        culled ? grid.rows : std::min<std::uint64_t>(grid.rows, 2 * (m.model->pool().workerCount() + 1));
+    std::vector<float> output(grid.columns * rows);
     const float corner[3] = {grid.corner[0], grid.corner[1],
                              grid.corner[2] + grid.step * float(grid.slices / 2)};
     for (auto _ : state) {
-        m.model->pool().submit(&m.segments(culled), grid.columns, grid.rows, output.data(), grid.step,
-                               corner);
+        m.model->pool().submit(&m.segments(culled), grid.columns, rows, output.data(), grid.step, corner);
         m.model->pool().wait();
         benchmark::DoNotOptimize(output.data());
     }
-    report(state, grid, grid.columns * grid.rows);
+    report(state, grid, grid.columns * rows);
 }
 
 // The whole extraction, culled, with the shares of evaluation and meshing; the third argument is the number
@@ -176,6 +178,7 @@ BENCHMARK(BM_WallPoolSlice)
     ->UseRealTime();
 BENCHMARK(BM_WallExtract)
     ->ArgsProduct({{30, 120, 300}, {4, 8}, {0, 2}})
+    ->Args({0, 4, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

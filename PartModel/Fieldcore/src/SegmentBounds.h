@@ -70,6 +70,7 @@ public:
     // The bounds of `segments`' used lanes. Throws std::bad_alloc when memory is short.
     explicit SegmentBounds(const SegmentArrays& segments);
 
+    // The box of lane group g of a block; a bound only for the blocks of boundedBlocks().
     const BoundBox& group(std::uint64_t block, std::size_t g) const {
         return groups_[block * kGroupsPerBlock + g];
     }

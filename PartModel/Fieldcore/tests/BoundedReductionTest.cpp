@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -74,6 +75,10 @@ void expectBoundedEqualsPlain(const SegmentArrays& bounded, const Box& box, std:
     for (const auto& p : probes) {
         const double magnitude = std::abs(p[0]) + std::abs(p[1]) + std::abs(p[2]);
         for (std::uint64_t block = 0; block < blocks; ++block) {
+            // A block with a lane that has no bound is evaluated everywhere; its groups' boxes go unused.
+            const std::vector<std::uint64_t>& unbounded = bounds.unboundedBlocks();
+            if (std::find(unbounded.begin(), unbounded.end(), block) != unbounded.end())
+                continue;
             Fieldcore::evaluateSegmentBlock(plain, values, p[0], p[1], p[2], block);
             for (std::size_t g = 0; g < Fieldcore::kGroupsPerBlock; ++g) {
                 const Fieldcore::BoundBox& group = bounds.group(block, g);
