@@ -92,17 +92,19 @@ struct Tile {
         const double gapZ = std::max(std::max(box.lo[2] - z, z - box.hi[2]), 0.0);
         const double gapYZ = gapY * gapY + gapZ * gapZ;
         const double taken = box.offset + kBoundRelativeMargin * magnitude;
-        bool below[kTileColumns];
+        const double lo = box.lo[0], hi = box.hi[0];
+        unsigned char below[kTileColumns];
         for (std::size_t c = 0; c < columns; ++c) {
             const double x = xs[c];
-            const double gapX = std::max(std::max(box.lo[0] - x, x - box.hi[0]), 0.0);
+            const double outside = lo - x > x - hi ? lo - x : x - hi;
+            const double gapX = outside > 0.0 ? outside : 0.0;
             const double radius = (static_cast<double>(out[c]) + taken) * kMarginStretch;
-            below[c] = radius > 0.0 && gapX * gapX + gapYZ < radius * radius;
+            below[c] = (radius > 0.0) & (gapX * gapX + gapYZ < radius * radius);
         }
         std::size_t count = 0;
         for (std::size_t c = 0; c < columns; ++c) {
             at[count] = c;
-            count += below[c] ? 1 : 0;
+            count += below[c];
         }
         return count;
     }
