@@ -130,8 +130,8 @@ void BM_WallPoolSlice(benchmark::State& state) {
     report(state, grid, grid.columns * rows);
 }
 
-// The whole extraction, culled, with the shares of evaluation and meshing; the third argument is the number
-// of bands a slab is meshed in per thread (0: one band, the single sweep).
+// The whole extraction, culled, with the shares of evaluation and meshing; the third argument is 0 for
+// meshing in one band (the single sweep), 2 for the extractor's bands on the pool.
 void BM_WallExtract(benchmark::State& state) {
     const Model& m = modelOf(state.range(0));
     const Fieldcore::IsosurfaceGrid grid = m.grid(1.0 / double(state.range(1)));
@@ -150,10 +150,9 @@ void BM_WallExtract(benchmark::State& state) {
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
             },
             [&](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
-                pool.submitTasks(count, task, context);
-                pool.wait();
+                pool.runTasks(count, task, context);
             },
-            std::max<std::uint64_t>(1, std::uint64_t(state.range(2)) * (pool.workerCount() + 1)));
+            state.range(2) == 0 ? 1 : Fieldcore::meshingBands(pool.workerCount() + 1));
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         triangles = mesh.triangles.size();
         benchmark::DoNotOptimize(mesh.vertices.data());

@@ -23,15 +23,11 @@ public:
                 pool.wait();
             },
             [&pool](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
-                pool.submitTasks(count, task, context);
-                pool.wait();
+                pool.runTasks(count, task, context);
             },
-            kBandsPerThread * (pool.workerCount() + 1));
+            Fieldcore::meshingBands(pool.workerCount() + 1)); // the workers and this thread
     }
 
 private:
-    // Bands of a slab per thread that meshes (the workers and the caller): enough to even out their rows.
-    static constexpr std::uint64_t kBandsPerThread = 2;
-
     PartModel* model_;
 };

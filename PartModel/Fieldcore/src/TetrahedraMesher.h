@@ -8,6 +8,7 @@
 #include "TetrahedraCaseTables.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -37,6 +38,11 @@ IsosurfaceGrid makeIsosurfaceGrid(const std::array<double, 3>& origin,
 // have returned.
 using TaskRunner =
     std::function<void(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context)>;
+
+// Bands of a slab for `threads` threads that mesh: two each, enough to even out their rows.
+inline std::uint64_t meshingBands(std::size_t threads) {
+    return 2 * static_cast<std::uint64_t>(threads);
+}
 
 // Runs the tasks one after another on the caller's thread.
 void runTasksInTurn(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context);

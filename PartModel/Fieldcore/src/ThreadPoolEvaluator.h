@@ -58,6 +58,11 @@ public:
     // Publishes a job of `count` tasks, task(context, 0) ... task(context, count - 1), claimed like rows;
     // fails as submit does. The tasks must not throw.
     void submitTasks(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context);
+    // submitTasks, then wait.
+    void runTasks(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
+        submitTasks(count, task, context);
+        wait();
+    }
     // Returns when no job is running, after helping with the rows of the one that runs.
     void wait();
     // Stops and joins every worker; a worker inside a job finishes its rows first. Idempotent.

@@ -134,8 +134,7 @@ TriangleMesh poolMesh(Fieldcore::CpuPartModel& model, const SegmentArrays& segme
             model.pool().wait();
         },
         [&](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
-            model.pool().submitTasks(count, task, context);
-            model.pool().wait();
+            model.pool().runTasks(count, task, context);
         },
         bands);
 }

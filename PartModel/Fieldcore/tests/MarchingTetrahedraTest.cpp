@@ -384,10 +384,7 @@ TEST(TetrahedraMesher, BandsOnThreadsGiveTheSweepsMesh) {
     Fieldcore::ThreadPoolEvaluator pool;
     pool.start(4);
     const Fieldcore::TaskRunner onPool = [&](std::uint64_t count, void (*task)(void*, std::uint64_t),
-                                             void* context) {
-        pool.submitTasks(count, task, context);
-        pool.wait();
-    };
+                                             void* context) { pool.runTasks(count, task, context); };
     std::mt19937 random(77);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     NodeGrid grid(23, 17, 9, 1.0f);
