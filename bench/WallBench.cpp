@@ -60,7 +60,7 @@ const Model& rasterBlock() {
             Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, 5'100'000);
         auto* runs = Fieldcore::query<IFieldcoreStorage>(*storage);
         Fieldcore::RunParameters parameters{};
-        parameters.width = 1.0;
+        parameters.width = 1.3;
         parameters.height = 1.0;
         std::vector<Fieldcore::ToolpathPoint> points;
         for (int layer = 0; layer < 248; ++layer) {
@@ -69,8 +69,8 @@ const Model& rasterBlock() {
                 for (int n = 0; n <= 200; ++n) {
                     const double along = line % 2 == 0 ? 0.5 * n : 100 - 0.5 * n;
                     Fieldcore::ToolpathPoint p{};
-                    p.position = layer % 2 == 0 ? Fieldcore::Vector3{along, double(line), double(layer)}
-                                                : Fieldcore::Vector3{double(line), along, double(layer)};
+                    p.position = layer % 2 == 0 ? Fieldcore::Vector3{along, double(line), 0.8 * layer}
+                                                : Fieldcore::Vector3{double(line), along, 0.8 * layer};
                     p.heightAxis = {0, 0, 1};
                     points.push_back(p);
                 }
