@@ -92,19 +92,27 @@ struct Tile {
         const double gapZ = std::max(std::max(box.lo[2] - z, z - box.hi[2]), 0.0);
         const double gapYZ = gapY * gapY + gapZ * gapZ;
         const double taken = box.offset + kBoundRelativeMargin * magnitude;
-        const double lo = box.lo[0], hi = box.hi[0];
-        unsigned char below[kTileColumns];
-        for (std::size_t c = 0; c < columns; ++c) {
-            const double x = xs[c];
-            const double outside = lo - x > x - hi ? lo - x : x - hi;
-            const double gapX = outside > 0.0 ? outside : 0.0;
-            const double radius = (static_cast<double>(out[c]) + taken) * kMarginStretch;
-            below[c] = (radius > 0.0) & (gapX * gapX + gapYZ < radius * radius);
-        }
+        const SimdDouble lo = SimdDouble::broadcast(box.lo[0]), hi = SimdDouble::broadcast(box.hi[0]);
+        const SimdDouble zero = SimdDouble::broadcast(0.0), yz = SimdDouble::broadcast(gapYZ);
+        const SimdDouble offset = SimdDouble::broadcast(taken);
+        const SimdDouble stretch = SimdDouble::broadcast(kMarginStretch);
         std::size_t count = 0;
-        for (std::size_t c = 0; c < columns; ++c) {
-            at[count] = c;
-            count += below[c];
+        for (std::size_t c = 0; c < columns; c += SimdDouble::width) {
+            // The last vector repeats the tile's last column in its spare lanes, which are then dropped.
+            const std::size_t lanes = std::min(SimdDouble::width, columns - c);
+            float x[SimdDouble::width], minimum[SimdDouble::width];
+            for (std::size_t l = 0; l < SimdDouble::width; ++l) {
+                x[l] = xs[c + std::min(l, lanes - 1)];
+                minimum[l] = out[c + std::min(l, lanes - 1)];
+            }
+            const SimdDouble px = SimdDouble::widen(x);
+            const SimdDouble gapX = max(max(lo - px, px - hi), zero);
+            const SimdDouble radius = (SimdDouble::widen(minimum) + offset) * stretch;
+            const unsigned below = lessMask(zero, radius) & lessMask(gapX * gapX + yz, radius * radius);
+            for (std::size_t l = 0; l < lanes; ++l) {
+                at[count] = c + l;
+                count += (below >> l) & 1u;
+            }
         }
         return count;
     }
