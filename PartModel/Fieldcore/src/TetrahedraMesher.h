@@ -39,7 +39,8 @@ IsosurfaceGrid makeIsosurfaceGrid(const std::array<double, 3>& origin,
 using TaskRunner =
     std::function<void(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context)>;
 
-// Bands of a slab for `threads` threads that mesh: two each, enough to even out their rows.
+// Bands of a slab for `threads` threads that mesh: eight each, so that the few rows where a wall runs along
+// the rows are shared out too.
 inline std::uint64_t meshingBands(std::size_t threads) {
     return 2 * static_cast<std::uint64_t>(threads);
 }

@@ -1,5 +1,5 @@
 // Publication, the workers' generation test and wait, the end of a job and the shutdown flags all happen
-// under the one mutex; generation and busy are atomic besides, so that the spinning waiter can watch them
+// under the one mutex; generation and busy are atomic besides, so that spinning threads can watch them
 // without it. Rows are claimed by compare-and-swap on the tagged row counter and written without a lock; the
 // thread that finishes the last row ends the job. Everything a row writes happens before the waiter sees busy
 // false: each row's count is added with release and acquire, and the last adder clears busy under the mutex.
@@ -18,9 +18,10 @@ namespace {
 
 constexpr std::uint64_t kRowMask = (std::uint64_t{1} << ThreadPoolEvaluator::kRowBits) - 1;
 
-// How long the waiter watches for the last rows in flight before it sleeps: about a row's time. Workers do
-// not spin: between two slices of an extraction they would wait through the meshing of a slab, and on a
-// loaded machine their spinning slows the threads that hold rows (measured with bench/).
+// How long the waiter watches for the last rows in flight before it sleeps (about a row's time), and how long
+// an idle worker watches for the next job: an extraction submits three jobs a slab (the slice, then the two
+// steps of meshing), with gaps of microseconds between them.
+constexpr std::chrono::microseconds kWorkerSpin{100};
 constexpr std::chrono::microseconds kWaiterSpin{200};
 
 template <class Done> bool spinUntil(Done done, std::chrono::microseconds limit) {
@@ -160,6 +161,8 @@ void ThreadPoolEvaluator::shutdown() {
 void ThreadPoolEvaluator::operator()() {
     std::uint64_t seenGeneration = 0;
     while (running) {
+        spinUntil([&] { return generation.load(std::memory_order_acquire) != seenGeneration || !running; },
+                  kWorkerSpin);
         Job job{};
         {
             std::unique_lock lock(mutex);

@@ -1,8 +1,8 @@
 // The part model's grid-evaluation pool: a fixed set of workers that evaluate one slice (a row-major grid in
 // one horizontal plane) at a time. One job runs at a time; the submitter waits for it before reading the
 // output, and claims rows itself while it waits. A job ends with its last row, not when every worker has
-// looked at it, so a worker that the system is slow to wake costs the job nothing. The waiter spins
-// briefly before it sleeps.
+// looked at it, so a worker that the system is slow to wake costs the job nothing. The waiter and idle
+// workers spin briefly before they sleep.
 #pragma once
 
 #include "SegmentArrays.h"
