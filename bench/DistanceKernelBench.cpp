@@ -23,8 +23,8 @@ FieldcoreTest::HandBuiltSegments benchBeads() {
     FieldcoreTest::HandBuiltSegments segments(kBlocks * kBlockSize);
     for (std::uint64_t k = 0; k < kBlocks * kBlockSize; ++k) {
         const FieldcoreTest::Float3 from{position(random), position(random), position(random)};
-        segments.setBead(k, from, {from.x + step(random), from.y + step(random), from.z},
-                         {tilt(random), 0, 1}, {0, tilt(random), 1}, size(random), size(random));
+        segments.setBead(k, from, {from.x + step(random), from.y + step(random), from.z}, {tilt(random), 0, 1},
+                         {0, tilt(random), 1}, size(random), size(random));
     }
     return segments;
 }
@@ -33,8 +33,7 @@ std::vector<FieldcoreTest::Float3> benchPoints() {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-12, 12);
     std::vector<FieldcoreTest::Float3> points(kPoints);
-    for (auto& p : points)
-        p = {coordinate(random), coordinate(random), coordinate(random)};
+    for (auto& p : points) p = {coordinate(random), coordinate(random), coordinate(random)};
     return points;
 }
 
@@ -58,8 +57,7 @@ void BM_FieldReduction(benchmark::State& state) {
     const auto segments = benchBeads();
     const auto points = benchPoints();
     for (auto _ : state) {
-        for (const auto& p : points)
-            benchmark::DoNotOptimize(Fieldcore::evaluateField(segments.view(), p.x, p.y, p.z));
+        for (const auto& p : points) benchmark::DoNotOptimize(Fieldcore::evaluateField(segments.view(), p.x, p.y, p.z));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPoints * kBlocks * kBlockSize));
 }
@@ -74,8 +72,7 @@ void BM_ScalarReference(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (const auto& p : points) {
-            for (const auto& s : scalar)
-                benchmark::DoNotOptimize(FieldcoreTest::scalarBeadDistance(s, p.x, p.y, p.z));
+            for (const auto& s : scalar) benchmark::DoNotOptimize(FieldcoreTest::scalarBeadDistance(s, p.x, p.y, p.z));
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPoints * scalar.size()));

@@ -23,13 +23,12 @@ using FieldcoreTest::HandBuiltSegments;
 
 // Values of order 1 from a handful of single-precision roundings and refined estimates.
 constexpr float kTableTolerance = 1e-5f;
-// Kernel against the double reference, relative to the size of the quantities entering (|P - A| + |D| + |F| +
-// hh): each step rounds to about FLT_EPSILON of that size, the refined estimates leave a residue of the same
-// order, and the split a² = |V|² - b² loses at most one rounding of |V|² in the value. Observed worst case on
-// these beads: 3 FLT_EPSILON in every build; the bound leaves a margin of five.
+// Kernel against the double reference, relative to the size of the quantities entering (|P - A| + |D| + |F| + hh):
+// each step rounds to about FLT_EPSILON of that size, the refined estimates leave a residue of the same order, and
+// the split a² = |V|² - b² loses at most one rounding of |V|² in the value. Observed worst case on these beads:
+// 3 FLT_EPSILON in every build; the bound leaves a margin of five.
 constexpr double kRelativeTolerance = 16.0 * std::numeric_limits<float>::epsilon();
-// Largest size of the quantities entering in the random scene (points within 14, beads within 10, short
-// segments).
+// Largest size of the quantities entering in the random scene (points within 14, beads within 10, short segments).
 constexpr double kRandomSceneMagnitude = 60.0;
 
 constexpr Float3 kUp{0, 0, 1};
@@ -41,10 +40,8 @@ struct PointCase {
 
 void expectField(const HandBuiltSegments& segments, const std::vector<PointCase>& cases) {
     for (const PointCase& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "point (" << c.point.x << ", " << c.point.y << ", " << c.point.z << ")");
-        EXPECT_NEAR(evaluateField(segments.view(), c.point.x, c.point.y, c.point.z), c.expected,
-                    kTableTolerance);
+        SCOPED_TRACE(testing::Message() << "point (" << c.point.x << ", " << c.point.y << ", " << c.point.z << ")");
+        EXPECT_NEAR(evaluateField(segments.view(), c.point.x, c.point.y, c.point.z), c.expected, kTableTolerance);
     }
 }
 
@@ -81,8 +78,8 @@ TEST(DistanceKernel, TurningUpVectorValueTable) {
     HandBuiltSegments segments(1);
     segments.setBead(0, {0, 0, 0}, {10, 0, 0}, kUp, {0, 1, 0}, 4, 2);
     expectField(segments, {
-                              {{10, 0, 3}, 1},                  // lateral at the end
-                              {{10, 3, 0}, 2},                  // above at the end
+                              {{10, 0, 3}, 1},                 // lateral at the end
+                              {{10, 3, 0}, 2},                 // above at the end
                               {{5, 2.1213203f, 2.1213203f}, 2}, // above at the middle
                           });
 }
@@ -95,13 +92,11 @@ TEST(DistanceKernel, ScalingTheUpVectorsChangesNothing) {
     std::uniform_real_distribution<float> coordinate(-4, 14);
     for (int i = 0; i < 200; ++i) {
         const float x = coordinate(random), y = coordinate(random) - 5, z = coordinate(random) - 5;
-        EXPECT_NEAR(evaluateField(unit.view(), x, y, z), evaluateField(scaled.view(), x, y, z),
-                    kTableTolerance);
+        EXPECT_NEAR(evaluateField(unit.view(), x, y, z), evaluateField(scaled.view(), x, y, z), kTableTolerance);
     }
 }
 
-// Random beads as toolpaths have them: mostly horizontal segments, height axes near +z, widths around
-// heights.
+// Random beads as toolpaths have them: mostly horizontal segments, height axes near +z, widths around heights.
 HandBuiltSegments randomBeads(std::uint64_t count, std::mt19937& random) {
     std::uniform_real_distribution<float> position(-10, 10), step(-3, 3), tilt(-0.4f, 0.4f), size(0.3f, 4);
     HandBuiltSegments segments(count);
@@ -115,8 +110,8 @@ HandBuiltSegments randomBeads(std::uint64_t count, std::mt19937& random) {
 }
 
 double magnitudeOf(const FieldcoreTest::ScalarSegment& s, double x, double y, double z) {
-    return std::hypot(x - s.a[0], y - s.a[1], z - s.a[2]) + std::hypot(s.d[0], s.d[1], s.d[2]) +
-           std::abs(s.f) + s.hh;
+    return std::hypot(x - s.a[0], y - s.a[1], z - s.a[2]) + std::hypot(s.d[0], s.d[1], s.d[2]) + std::abs(s.f) +
+           s.hh;
 }
 
 TEST(DistanceKernel, MatchesDoublePrecisionReferenceOnRandomBeads) {
@@ -130,8 +125,7 @@ TEST(DistanceKernel, MatchesDoublePrecisionReferenceOnRandomBeads) {
             evaluateSegmentBlock(segments.view(), values, x, y, z, block);
             for (std::uint64_t lane = 0; lane < kBlockSize; ++lane) {
                 const std::uint64_t k = block * kBlockSize + lane;
-                if (k >= segments.view().segmentCount)
-                    break;
+                if (k >= segments.view().segmentCount) break;
                 const FieldcoreTest::ScalarSegment s = FieldcoreTest::scalarSegmentOf(segments.view(), k);
                 const auto expected = FieldcoreTest::scalarBeadDistance(s, x, y, z);
                 ASSERT_TRUE(expected.has_value());
@@ -140,8 +134,7 @@ TEST(DistanceKernel, MatchesDoublePrecisionReferenceOnRandomBeads) {
             }
         }
         const double field = FieldcoreTest::scalarField(segments.view(), x, y, z);
-        EXPECT_NEAR(evaluateField(segments.view(), x, y, z), field,
-                    kRelativeTolerance * kRandomSceneMagnitude);
+        EXPECT_NEAR(evaluateField(segments.view(), x, y, z), field, kRelativeTolerance * kRandomSceneMagnitude);
     }
 }
 
@@ -166,8 +159,7 @@ TEST(DistanceKernel, ModelWithoutSegmentsReadsFieldMax) {
 
 TEST(DistanceKernel, EveryLaneIsWrittenAndZeroPaddingReadsFieldMax) {
     HandBuiltSegments segments(3);
-    for (std::uint64_t k = 0; k < 3; ++k)
-        segments.setBead(k, {0, 0, 0}, {10, 0, 0}, kUp, kUp, 4, 2);
+    for (std::uint64_t k = 0; k < 3; ++k) segments.setBead(k, {0, 0, 0}, {10, 0, 0}, kUp, kUp, 4, 2);
     alignas(Fieldcore::kVectorBytes) float values[kBlockSize];
     std::fill_n(values, kBlockSize, std::numeric_limits<float>::quiet_NaN());
     evaluateSegmentBlock(segments.view(), values, 5, 0, 0, 0);
@@ -185,11 +177,9 @@ TEST(DistanceKernel, PaddingLanesNeverReachTheField) {
     // B + 1 segments: the second block counts with its lane 0 only.
     HandBuiltSegments segments(kBlockSize + 1);
     for (std::uint64_t k = 0; k <= kBlockSize; ++k) {
-        segments.setBead(k, {static_cast<float>(k) + 5, 0, 0}, {static_cast<float>(k) + 6, 0, 0}, kUp, kUp, 4,
-                         2);
+        segments.setBead(k, {static_cast<float>(k) + 5, 0, 0}, {static_cast<float>(k) + 6, 0, 0}, kUp, kUp, 4, 2);
     }
-    for (std::uint64_t k = kBlockSize + 1; k < segments.lanes(); ++k)
-        setSwallowingBead(segments, k);
+    for (std::uint64_t k = kBlockSize + 1; k < segments.lanes(); ++k) setSwallowingBead(segments, k);
     // The nearest counted segment is segment 0, starting 5 from the origin: its cap gives 5 - 2.
     EXPECT_NEAR(evaluateField(segments.view(), 0, 0, 0), 3, kTableTolerance);
     // Only lane 0 of the last block is near this point.
@@ -200,8 +190,7 @@ TEST(DistanceKernel, PaddingLanesNeverReachTheField) {
 TEST(DistanceKernel, EveryLaneOfAFullLastBlockCounts) {
     HandBuiltSegments segments(2 * kBlockSize);
     for (std::uint64_t k = 0; k < 2 * kBlockSize; ++k) {
-        segments.setBead(k, {static_cast<float>(k) + 5, 0, 0}, {static_cast<float>(k) + 6, 0, 0}, kUp, kUp, 4,
-                         2);
+        segments.setBead(k, {static_cast<float>(k) + 5, 0, 0}, {static_cast<float>(k) + 6, 0, 0}, kUp, kUp, 4, 2);
     }
     setSwallowingBead(segments, 2 * kBlockSize - 1);
     EXPECT_NEAR(evaluateField(segments.view(), 0, 0, 0), -20, kTableTolerance);
@@ -232,10 +221,9 @@ TEST(DistanceKernel, DegenerateSegmentsLeaveTheFieldFinite) {
         pair.setBead(1, {0, 20, 0}, {10, 20, 0}, kUp, kUp, 4, 2);
         const float regular = evaluateField(pair.view(), 5, 20, 0);
         EXPECT_NEAR(regular, -1, kTableTolerance);
-        const float expected =
-            FieldcoreTest::scalarBeadDistance(FieldcoreTest::scalarSegmentOf(pair.view(), 1), c.point.x,
-                                              c.point.y, c.point.z)
-                .value();
+        const float expected = FieldcoreTest::scalarBeadDistance(FieldcoreTest::scalarSegmentOf(pair.view(), 1),
+                                                                 c.point.x, c.point.y, c.point.z)
+                                   .value();
         EXPECT_NEAR(evaluateField(pair.view(), c.point.x, c.point.y, c.point.z), expected, kTableTolerance);
     }
 }
@@ -287,12 +275,10 @@ TEST(DistanceKernel, SliceOfModelWithoutSegmentsReadsFieldMax) {
     EXPECT_EQ(output, std::vector<float>(6, kFieldMax));
 }
 
-// Through a real part model: runs whose bead centres lie on the x axis (position z = heightOffset - height /
-// 2).
+// Through a real part model: runs whose bead centres lie on the x axis (position z = heightOffset - height / 2).
 FieldcoreTest::TestRun runThrough(std::vector<double> xs) {
     FieldcoreTest::TestRun run;
-    for (double x : xs)
-        run.points.push_back(FieldcoreTest::point(x, 0, -1));
+    for (double x : xs) run.points.push_back(FieldcoreTest::point(x, 0, -1));
     return run;
 }
 
@@ -302,11 +288,9 @@ IFieldcorePartModelParameters& parametersOf(IPeloUnknown& model) {
 
 TEST(DistanceKernel, PartModelEvaluatePointGivesTheValueTable) {
     const auto model = FieldcoreTest::buildPartModel({runThrough({0, 10})});
-    const PointCase cases[] = {
-        {{5, 0, 0}, -1}, {{5, 0, 3}, 2}, {{5, 2, 0}, 0}, {{13, 0, 0}, 1}, {{-1, 0, 0}, -1}};
+    const PointCase cases[] = {{{5, 0, 0}, -1}, {{5, 0, 3}, 2}, {{5, 2, 0}, 0}, {{13, 0, 0}, 1}, {{-1, 0, 0}, -1}};
     for (const PointCase& c : cases) {
-        EXPECT_NEAR(parametersOf(*model).evaluatePoint(c.point.x, c.point.y, c.point.z), c.expected,
-                    kTableTolerance);
+        EXPECT_NEAR(parametersOf(*model).evaluatePoint(c.point.x, c.point.y, c.point.z), c.expected, kTableTolerance);
     }
 }
 
