@@ -1,8 +1,11 @@
 #include "MeshChecks.h"
 #include "PartModelFixture.h"
 #include "TetrahedraMesher.h"
+#include "ThreadPoolEvaluator.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -57,12 +60,16 @@ struct NodeGrid {
         return values[i + j * grid.columns + k * grid.columns * grid.rows];
     }
 
-    TriangleMesh extract() const {
+    TriangleMesh extract(const Fieldcore::TaskRunner& run = Fieldcore::runTasksInTurn,
+                         std::uint64_t bands = 1) const {
         const std::uint64_t sliceNodes = grid.columns * grid.rows;
         std::uint64_t slice = 0; // slices are asked for bottom up, each once
-        return extractIsosurface(grid, [&](float* output, const std::array<float, 3>&) {
-            std::copy_n(values.begin() + slice++ * sliceNodes, sliceNodes, output);
-        });
+        return extractIsosurface(
+            grid,
+            [&](float* output, const std::array<float, 3>&) {
+                std::copy_n(values.begin() + slice++ * sliceNodes, sliceNodes, output);
+            },
+            run, bands);
     }
 };
 
@@ -199,6 +206,14 @@ TEST(EdgeVertexMap, FindsEveryEntryAcrossGrowth) {
     }
     EXPECT_EQ(map.find(7, 7 + 100), EdgeVertexMap::kNotFound);
     EXPECT_EQ(map.find(7 + 101, 7), EdgeVertexMap::kNotFound);
+
+    // Cleared, it keeps nothing and takes new entries, also ones with old keys.
+    map.clear();
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_EQ(map.find(0, 101), EdgeVertexMap::kNotFound);
+    map.insert(7, 108, 5);
+    EXPECT_EQ(map.find(7, 108), 5u);
+    EXPECT_EQ(map.find(14, 115), EdgeVertexMap::kNotFound);
 }
 
 TEST(TetrahedraMesher, Corner0AloneInsideGivesSixMidpointsAndFiveTriangles) {
@@ -360,6 +375,31 @@ TEST(TetrahedraMesher, RandomFieldsGiveClosedMeshesWithOneVertexPerCrossedEdge) 
         EXPECT_TRUE(MeshChecks::indicesValidAndAllUsed(mesh));
         EXPECT_EQ(MeshChecks::edgeDefects(mesh), MeshChecks::EdgeDefects{}) << "trial " << trial;
         EXPECT_GE(MeshChecks::enclosedVolume(mesh), 0.0);
+    }
+}
+
+// Bands of rows meshed on a pool's threads, in any order, give the one sweep's mesh bit for bit, however many
+// bands (more than rows of cells included).
+TEST(TetrahedraMesher, BandsOnThreadsGiveTheSweepsMesh) {
+    Fieldcore::ThreadPoolEvaluator pool;
+    pool.start(4);
+    const Fieldcore::TaskRunner onPool = [&](std::uint64_t count, void (*task)(void*, std::uint64_t),
+                                             void* context) { pool.runTasks(count, task, context); };
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    NodeGrid grid(23, 17, 9, 1.0f);
+    for (float& v : grid.values)
+        v = value(random);
+    const TriangleMesh sweep = grid.extract();
+    ASSERT_FALSE(sweep.triangles.empty());
+    for (std::uint64_t bands : {2, 3, 7, 16, 40}) {
+        SCOPED_TRACE(bands);
+        const TriangleMesh banded = grid.extract(onPool, bands);
+        ASSERT_EQ(banded.vertices.size(), sweep.vertices.size());
+        EXPECT_EQ(std::memcmp(banded.vertices.data(), sweep.vertices.data(),
+                              sweep.vertices.size() * sizeof(sweep.vertices[0])),
+                  0);
+        EXPECT_EQ(banded.triangles, sweep.triangles);
     }
 }
 
