@@ -6,6 +6,7 @@
 #include "TetrahedraMesher.h"
 
 #include "Fieldcore/Fieldcore.h"
+#include "PartGrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,13 +31,7 @@ struct SampleModel {
     }
 
     Fieldcore::IsosurfaceGrid grid(double cellSize) const {
-        const Fieldcore::BoundingBox box = parameters->getBoundingBox();
-        std::array<double, 3> origin, halfExtent;
-        for (std::size_t axis = 0; axis < 3; ++axis) {
-            origin[axis] = (box.min[axis] + box.max[axis]) / 2;
-            halfExtent[axis] = (box.max[axis] - box.min[axis]) / 2 + kMargin;
-        }
-        return Fieldcore::makeIsosurfaceGrid(origin, halfExtent, cellSize);
+        return FieldcoreBench::gridAroundPart(*parameters, kMargin, cellSize);
     }
 
     std::unique_ptr<IPeloUnknown> model;

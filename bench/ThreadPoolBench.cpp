@@ -1,5 +1,6 @@
-// Grid evaluation: evaluateSlice on the caller's thread against the pool at 1, 2, 4, 8 and all hardware threads,
-// on 256 rows of 128 points and 4096 segments. Rates are point-segment evaluations per second of wall time.
+// Grid evaluation: evaluateSlice on the caller's thread against the pool at 1, 2, 4, 8 and all hardware
+// threads, on 256 rows of 128 points and 4096 segments. Rates are point-segment evaluations per second of
+// wall time.
 #include "DistanceKernel.h"
 #include "HandBuiltSegments.h"
 #include "Simd.h"
@@ -7,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,7 +28,8 @@ FieldcoreTest::HandBuiltSegments benchPath() {
     for (std::uint64_t k = 0; k < kSegments; ++k) {
         const float pass = static_cast<float>(k / 64), along = static_cast<float>(k % 64);
         const FieldcoreTest::Float3 from{-6 + along * 0.1875f, -6 + pass * 0.1875f, wobble(random)};
-        segments.setBead(k, from, {from.x + 0.1875f, from.y, wobble(random)}, {0, 0, 1}, {0, 0, 1}, 0.4f, 0.25f);
+        segments.setBead(k, from, {from.x + 0.1875f, from.y, wobble(random)}, {0, 0, 1}, {0, 0, 1}, 0.4f,
+                         0.25f);
     }
     return segments;
 }
@@ -67,6 +71,29 @@ BENCHMARK(BM_Pool)
     ->Arg(static_cast<std::int64_t>(Fieldcore::ThreadPoolEvaluator::hardwareWorkerCount()))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What a job costs beyond its rows: one row per worker of a model without segments, so the rows take no time.
+// The argument is the pause before each job in microseconds (not timed), the time an extraction spends
+// meshing between two slices, after which idle workers have gone to sleep.
+void BM_PoolJobCost(benchmark::State& state) {
+    const auto pause = std::chrono::microseconds(state.range(0));
+    const FieldcoreTest::HandBuiltSegments segments(0);
+    Fieldcore::ThreadPoolEvaluator pool;
+    pool.start(Fieldcore::ThreadPoolEvaluator::hardwareWorkerCount());
+    std::vector<float> output(pool.workerCount());
+    const float corner[3] = {0, 0, 0};
+    for (auto _ : state) {
+        if (pause.count() > 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(pause);
+            state.ResumeTiming();
+        }
+        pool.submit(&segments.view(), 1, pool.workerCount(), output.data(), kStep, corner);
+        pool.wait();
+        benchmark::DoNotOptimize(output.data());
+    }
+}
+BENCHMARK(BM_PoolJobCost)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

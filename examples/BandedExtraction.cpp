@@ -12,8 +12,13 @@ namespace MainJob {
 namespace {
 
 constexpr double kMarginCells = 2.0; // free cells around the part, so that its surface closes inside the box
-constexpr double kExactInFloat =
-    16777216.0; // 2^24: multiples of the cell size up to this many stay exact in float
+// The nodes sit this fraction of a cell off the multiples of the cell size. Bead faces and layer planes at
+// round coordinates (whole and half millimetres, tenths, multiples of coarser powers of two) then never fall
+// on a node, where the extractor would put several vertices at one position and zero-area triangles beside
+// them. Six bits: away from every dyadic fraction coarser than 1/64 and from tenths and fifths.
+constexpr double kLatticeOffset = 25.0 / 64.0;
+// 2^24 / 2^6: node coordinates (n + kLatticeOffset) x cellSize stay exact in float for |n| below this.
+constexpr double kExactInFloat = 262144.0;
 
 // The vertices of one node plane by their exact x and y, in creation order.
 using PlaneVertices = std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>;
@@ -50,7 +55,8 @@ BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint
     const double h = std::ldexp(1.0, exponent - 1);
     plan.cellSize = h;
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        plan.corner[axis] = (std::floor(box.min[axis] / h) - kMarginCells) * h;
+        plan.corner[axis] =
+            (std::floor(box.min[axis] / h - kLatticeOffset) - kMarginCells + kLatticeOffset) * h;
     }
     for (std::size_t axis = 0; axis < 2; ++axis) {
         // The grid's nodes stop one cell short of the box's far face.
@@ -62,7 +68,9 @@ BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint
         const double reach =
             std::max(std::abs(plan.corner[axis]), std::abs(box.max[axis])) / h + 2 * kMarginCells;
         if (!(reach < kExactInFloat)) {
-            throw std::invalid_argument("the cell size is too small for the part's size and position");
+            throw std::invalid_argument(
+                "the cell size is too small for the part's size and position: nodes "
+                "would lie beyond float's exact range (262144 cells from the origin)");
         }
     }
     plan.bands = static_cast<std::uint64_t>(std::clamp(static_cast<double>(bands), 1.0, slabsNeeded));

@@ -1,8 +1,9 @@
 // Extracts a part model's surface in horizontal bands, one extract call per band, so that a caller can report
 // progress. The grid is snapped so that neighbouring bands sample the same node plane bit for bit: the cell
-// size is a power of two and every box corner a multiple of it, which makes every node coordinate exact in
-// float. Vertices on a shared plane are then welded by their exact position (and, where several share one, by
-// their order), and the mesh is as closed as one extraction of the whole box.
+// size is a power of two and every node a fixed fraction of it (with few bits) off its multiples, which makes
+// every node coordinate exact in float and keeps nodes off round coordinates. Vertices on a shared plane are
+// then welded by their exact position (and, where several share one, by their order), and the mesh is as
+// closed as one extraction of the whole box.
 #pragma once
 
 #include "Fieldcore/Fieldcore.h"
@@ -15,7 +16,7 @@ namespace MainJob {
 
 struct BandPlan {
     double cellSize = 0.0;              // a power of two
-    std::array<double, 3> corner{};     // the lowest node, multiples of cellSize
+    std::array<double, 3> corner{};     // the lowest node, (n + a fixed fraction) x cellSize
     std::array<double, 3> halfExtent{}; // of one band's box: x, y cover the part, z one band
     std::uint64_t bands = 0;
     std::uint64_t slabsPerBand =
@@ -27,7 +28,8 @@ struct BandPlan {
 
 // A plan whose nodes reach at least two cells beyond the box on every side, with the cell size rounded down
 // to a power of two and at most `bands` bands (fewer when the box has fewer slabs). Throws
-// std::invalid_argument for a cell size that is not positive and finite, or an inverted box.
+// std::invalid_argument for a cell size that is not positive and finite, an inverted box, or nodes too many
+// cells from the origin to stay exact in float.
 BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint64_t bands);
 
 // Called after each band with the number of bands done and the mesh so far.

@@ -2,7 +2,11 @@
 // built-in sample or a text file), extracts its surface band by band and writes it as binary STL.
 #include "BandedExtraction.h"
 #include "FieldcoreLibrary.h"
+#include "JobEstimate.h"
+#include "LeadingNumber.h"
+#include "MemoryLimit.h"
 #include "PartModelBuilder.h"
+#include "ReplacingFile.h"
 #include "SampleToolpath.h"
 #include "StlWriter.h"
 #include "toolpath/ToolpathReader.h"
@@ -26,12 +30,13 @@ constexpr double kCellsPerHalfHeight = 2.0; // default cell size: the smallest h
 
 const char* const kUsage =
     "usage: main_job [--toolpath FILE] [--output FILE] [--cell-size MM] [--bands N]\n"
-    "                [--engine-dir DIR] [--engine AVX2|AVX|SSE2]\n"
+    "                [--max-memory BYTES] [--engine-dir DIR] [--engine AVX2|AVX|SSE2]\n"
     "  --toolpath FILE   read the toolpath from FILE (default: the built-in sample wall)\n"
     "  --output FILE     the binary STL to write (default: part.stl)\n"
     "  --cell-size MM    grid spacing, rounded down to a power of two (default: smallest half bead height / "
     "2)\n"
     "  --bands N         extract in N horizontal bands, reporting each (default: 8)\n"
+    "  --max-memory B    refuse jobs estimated to need more (512M, 4G; default: what the machine has free)\n"
     "  --engine-dir DIR  where libFieldcore-<build>.so lies (default: ../lib beside this program)\n"
     "  --engine BUILD    use this engine build instead of the fastest one this processor runs\n";
 
@@ -40,6 +45,7 @@ struct Options {
     std::string output = "part.stl";
     std::optional<double> cellSize;
     std::uint64_t bands = kDefaultBands;
+    std::optional<std::uint64_t> maxMemory;
     std::string engineDirectory = MainJob::defaultLibraryDirectory();
     std::optional<MainJob::EngineBuild> engine;
 };
@@ -51,12 +57,7 @@ public:
 
 double positiveNumber(std::string_view option, const std::string& text) {
     std::size_t used = 0;
-    double value = 0.0;
-    try {
-        value = std::stod(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
+    const double value = MainJob::leadingNumber(text, used);
     if (used != text.size() || !(value > 0.0) || !std::isfinite(value)) {
         throw UsageError(std::string(option) + " expects a positive number, not '" + text + "'");
     }
@@ -88,6 +89,12 @@ Options parseOptions(int argc, char** argv) {
                 throw UsageError("--bands expects a whole number from 1 to 1000000, not '" + value + "'");
             }
             options.bands = static_cast<std::uint64_t>(bands);
+        } else if (option == "--max-memory") {
+            try {
+                options.maxMemory = MainJob::parseByteAmount(value);
+            } catch (const std::invalid_argument& error) {
+                throw UsageError("--max-memory " + std::string(error.what()));
+            }
         } else if (option == "--engine-dir") {
             options.engineDirectory = value;
         } else if (option == "--engine") {
@@ -116,11 +123,43 @@ private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// Runs the step; an allocation failure in it becomes a message saying what was being allocated, how large.
+template <class Step> auto allocating(const std::string& what, double bytes, Step&& step) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("out of memory " + what + " (about " + MainJob::formatBytes(bytes) + ")");
+    }
+}
+
+// The engine's bytes per element: the storage's four vectors and run values; the part model adds its eight
+// point arrays and seven segment arrays.
+constexpr double kStorageBytesPerPoint = 4 * 12 + 12;
+constexpr double kPartModelBytesPerPoint = 2 * 76 + kStorageBytesPerPoint;
+
+std::string explainEmptyMesh(const MainJob::JobEstimate& estimate, double cellSize) {
+    if (estimate.segmentsWithLength == 0.0) {
+        return "the mesh is empty: no segment has a length (a run needs two points at different positions)";
+    }
+    char cell[32];
+    std::snprintf(cell, sizeof(cell), "%g", cellSize);
+    return "the mesh is empty: no grid node lies inside a bead (beads thinner than the " + std::string(cell) +
+           " mm cell, or the part outside the extraction box)";
+}
+
 int run(const Options& options) {
     Stopwatch clock;
-    // Read and check the toolpath before anything else, so that a bad file leaves nothing behind.
-    const ToolpathText::Toolpath toolpath =
-        options.toolpath ? ToolpathText::readToolpathFile(*options.toolpath) : MainJob::sampleToolpath();
+    // Fail on what can be checked at once before any work: the output path, then the toolpath.
+    MainJob::checkOutputPath(options.output);
+    double toolpathBytes = static_cast<double>(ToolpathText::kMaxFileBytes);
+    std::error_code noSize;
+    if (options.toolpath && std::filesystem::is_regular_file(*options.toolpath, noSize)) {
+        toolpathBytes = static_cast<double>(std::filesystem::file_size(*options.toolpath, noSize));
+    }
+    const ToolpathText::Toolpath toolpath = allocating("reading the toolpath", 2 * toolpathBytes, [&] {
+        return options.toolpath ? ToolpathText::readToolpathFile(*options.toolpath)
+                                : MainJob::sampleToolpath();
+    });
     if (toolpath.pointCount() == 0) {
         throw std::runtime_error("the toolpath has no points");
     }
@@ -130,13 +169,19 @@ int run(const Options& options) {
 
     const MainJob::FieldcoreLibrary engine(options.engine.value_or(MainJob::bestBuild()),
                                            options.engineDirectory);
+    const auto block = engine.getNativeAlignment(Fieldcore::Backend::X64);
     std::printf("engine      Fieldcore-%s from %s, block size %lld (%.3f s)\n",
-                MainJob::buildName(engine.build()), engine.path().c_str(),
-                static_cast<long long>(engine.getNativeAlignment(Fieldcore::Backend::X64)), clock.lap());
+                MainJob::buildName(engine.build()), engine.path().c_str(), static_cast<long long>(block),
+                clock.lap());
 
-    const std::unique_ptr<IPeloUnknown> storage = MainJob::fillStorage(engine, toolpath);
+    const double elements = static_cast<double>(toolpath.pointCount() + toolpath.runs.size() * block);
+    const std::unique_ptr<IPeloUnknown> storage =
+        allocating("filling the engine's storage", elements * kStorageBytesPerPoint,
+                   [&] { return MainJob::fillStorage(engine, toolpath); });
     std::printf("storage     filled (%.3f s)\n", clock.lap());
-    const std::unique_ptr<IPeloUnknown> model = MainJob::finalizeStorage(*storage);
+    const std::unique_ptr<IPeloUnknown> model =
+        allocating("finalizing the part model", elements * kPartModelBytesPerPoint,
+                   [&] { return MainJob::finalizeStorage(*storage); });
     std::printf("part model  finalized (%.3f s)\n", clock.lap());
 
     auto& parameters =
@@ -156,7 +201,7 @@ int run(const Options& options) {
     const Fieldcore::BoundingBox box = parameters.getBoundingBox();
     const auto [halfWidth, halfHeight] = parameters.getMinimumHalfSizes();
     std::printf(
-        "box         (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f) mm; smallest half bead %.3f x %.3f mm\n",
+        "box         (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f) mm; smallest half bead %.3g x %.3g mm\n",
         box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2], halfWidth, halfHeight);
 
     const double cellSize = options.cellSize.value_or(halfHeight / kCellsPerHalfHeight);
@@ -164,22 +209,46 @@ int run(const Options& options) {
     std::printf("grid        cell %g mm, %llu bands of %llu slabs\n", plan.cellSize,
                 static_cast<unsigned long long>(plan.bands),
                 static_cast<unsigned long long>(plan.slabsPerBand));
+
+    // Refuse what cannot fit before the extractor allocates anything.
+    const MainJob::JobEstimate estimate = MainJob::estimateJob(toolpath, plan);
+    const std::optional<std::uint64_t> memoryLimit =
+        options.maxMemory ? options.maxMemory : MainJob::availableMemory();
+    std::printf("estimate    %.3g nodes x %.0f segments = %.3g distance evaluations; about %.3g triangles; "
+                "memory %s of %s%s\n",
+                estimate.nodes, estimate.segments, estimate.distanceEvaluations, estimate.triangles,
+                MainJob::formatBytes(estimate.peakBytes).c_str(),
+                memoryLimit ? MainJob::formatBytes(static_cast<double>(*memoryLimit)).c_str() : "unknown",
+                options.maxMemory ? " (--max-memory)" : " available");
+    if (const std::optional<std::string> refusal = MainJob::refusalOf(estimate, memoryLimit)) {
+        const std::optional<double> fitting = MainJob::fittingCellSize(toolpath, box, plan, memoryLimit);
+        char advice[64] = "";
+        if (fitting) {
+            std::snprintf(advice, sizeof(advice), "; --cell-size %g fits", *fitting);
+        }
+        throw std::runtime_error(*refusal + advice);
+    }
+
     const std::unique_ptr<IFieldcoreIsosurfaceExtractor> extractor = parameters.createIsosurfaceExtractor();
     if (!extractor) {
-        throw std::bad_alloc();
+        throw std::runtime_error("the engine made no isosurface extractor");
     }
     clock.lap();
-    const TriangleMesh mesh =
-        MainJob::extractInBands(*extractor, plan, [&](std::uint64_t done, const TriangleMesh& soFar) {
+    const TriangleMesh mesh = allocating("extracting the mesh", estimate.peakBytes, [&] {
+        return MainJob::extractInBands(*extractor, plan, [&](std::uint64_t done, const TriangleMesh& soFar) {
             std::printf("extracting  band %llu/%llu, z up to %.3f mm: %zu triangles so far\n",
                         static_cast<unsigned long long>(done), static_cast<unsigned long long>(plan.bands),
                         plan.bandBottom(done), soFar.triangles.size());
             std::fflush(stdout);
         });
+    });
     std::printf("mesh        %zu vertices, %zu triangles (%.3f s)\n", mesh.vertices.size(),
                 mesh.triangles.size(), clock.lap());
+    if (mesh.triangles.empty()) {
+        throw std::runtime_error(explainEmptyMesh(estimate, plan.cellSize));
+    }
 
-    MainJob::writeBinaryStl(options.output, mesh);
+    allocating("writing the STL", 50.0 * (1 << 16), [&] { MainJob::writeBinaryStl(options.output, mesh); });
     std::printf("written     %s, %ju bytes (%.3f s)\n", options.output.c_str(),
                 static_cast<std::uintmax_t>(std::filesystem::file_size(options.output)), clock.lap());
     return 0;
@@ -193,7 +262,13 @@ int main(int argc, char** argv) {
     } catch (const UsageError& error) {
         std::fprintf(stderr, "main_job: %s\n%s", error.what(), kUsage);
         return 2;
+    } catch (const std::bad_alloc&) {
+        // Every large allocation names itself (allocating); this is one of the small ones.
+        std::fflush(stdout);
+        std::fputs("main_job: error: out of memory\n", stderr);
+        return 1;
     } catch (const std::exception& error) {
+        std::fflush(stdout); // the error after the lines that led to it
         std::fprintf(stderr, "main_job: error: %s\n", error.what());
         return 1;
     }

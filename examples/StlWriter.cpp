@@ -1,11 +1,12 @@
 #include "StlWriter.h"
 
+#include "ReplacingFile.h"
+
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -52,27 +53,23 @@ StlTriangle stlTriangle(const TriangleMesh& mesh, const std::array<std::uint64_t
 
 void writeBinaryStl(const std::string& path, const TriangleMesh& mesh) {
     if (mesh.triangles.size() > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::runtime_error("cannot write " + path + ": binary STL holds at most 2^32 - 1 triangles");
+        throw OutputError("cannot write " + path + ": binary STL holds at most 2^32 - 1 triangles");
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    char header[kHeaderBytes] = "Fieldcore main job: deposited part";
+    ReplacingFile file(path);
+    const char header[kHeaderBytes] = "Fieldcore main job: deposited part";
     const auto count = static_cast<std::uint32_t>(mesh.triangles.size());
     file.write(header, sizeof(header));
-    file.write(reinterpret_cast<const char*>(&count), sizeof(count));
+    file.write(&count, sizeof(count));
     std::vector<StlTriangle> records;
     records.reserve(kTrianglesPerWrite);
-    for (std::size_t first = 0; first < mesh.triangles.size() && file; first += kTrianglesPerWrite) {
+    for (std::size_t first = 0; first < mesh.triangles.size(); first += kTrianglesPerWrite) {
         records.clear();
         for (std::size_t t = first; t < mesh.triangles.size() && t < first + kTrianglesPerWrite; ++t) {
             records.push_back(stlTriangle(mesh, mesh.triangles[t]));
         }
-        file.write(reinterpret_cast<const char*>(records.data()),
-                   static_cast<std::streamsize>(records.size() * sizeof(StlTriangle)));
+        file.write(records.data(), records.size() * sizeof(StlTriangle));
     }
-    file.close();
-    if (!file) {
-        throw std::runtime_error("cannot write " + path);
-    }
+    file.commit();
 }
 
 } // namespace MainJob

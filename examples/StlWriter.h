@@ -8,8 +8,9 @@
 
 namespace MainJob {
 
-// Throws std::runtime_error naming the file when it cannot be written, or when the mesh has more triangles
-// than the format counts.
+// Replaces the file only once the whole mesh is written and flushed (ReplacingFile). Throws OutputError
+// naming the file and the reason when it cannot be written, or when the mesh has more triangles than the
+// format counts; the old file is then left as it was.
 void writeBinaryStl(const std::string& path, const TriangleMesh& mesh);
 
 } // namespace MainJob

@@ -1,8 +1,6 @@
-#include "BandedExtraction.h"
-#include "FieldcoreLibrary.h"
 #include "MeshChecks.h"
-#include "PartModelBuilder.h"
 #include "SampleToolpath.h"
+#include "ToolpathPart.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +15,9 @@ using namespace MainJob;
 
 constexpr double kSampleCell = 0.5;
 
-// The sample's part model in one engine build, with its extractor; released in the right order.
-struct SamplePart {
-    explicit SamplePart(EngineBuild build) : engine(build, FIELDCORE_LIBRARY_DIR) {
-        const std::unique_ptr<IPeloUnknown> storage = fillStorage(engine, sampleToolpath());
-        model = finalizeStorage(*storage);
-        parameters =
-            &requireInterface<IFieldcorePartModelParameters>(*model, "IFieldcorePartModelParameters");
-        extractor = parameters->createIsosurfaceExtractor();
-    }
-
-    TriangleMesh extract(std::uint64_t bands) {
-        return extractInBands(*extractor, planBands(parameters->getBoundingBox(), kSampleCell, bands),
-                              nullptr);
-    }
-
-    FieldcoreLibrary engine;
-    std::unique_ptr<IPeloUnknown> model;
-    IFieldcorePartModelParameters* parameters = nullptr;
-    std::unique_ptr<IFieldcoreIsosurfaceExtractor> extractor;
+struct SamplePart : ToolpathPart {
+    explicit SamplePart(EngineBuild build) : ToolpathPart(build, sampleToolpath()) {}
+    TriangleMesh extract(std::uint64_t bands) { return ToolpathPart::extract(kSampleCell, bands); }
 };
 
 TEST(BandPlan, SnapsToPowersOfTwoAndCoversThePartWithMargin) {
@@ -50,8 +32,11 @@ TEST(BandPlan, SnapsToPowersOfTwoAndCoversThePartWithMargin) {
             EXPECT_EQ(plan.bands, bands);
             EXPECT_EQ(plan.slabsPerBand % 2, 1u);
             const double h = plan.cellSize;
+            // Nodes keep one fraction of a cell off its multiples on every axis, away from eighths of a cell.
+            const double fraction = plan.corner[0] / h - std::floor(plan.corner[0] / h);
+            EXPECT_NE(std::fmod(fraction * 8, 1.0), 0.0);
             for (std::size_t axis = 0; axis < 3; ++axis) {
-                EXPECT_EQ(plan.corner[axis], std::round(plan.corner[axis] / h) * h);
+                EXPECT_EQ(plan.corner[axis] / h - std::floor(plan.corner[axis] / h), fraction);
                 EXPECT_LE(plan.corner[axis], box.min[axis] - 2 * h);
             }
             // The last nodes in x and y lie one cell short of the far face.
@@ -61,7 +46,8 @@ TEST(BandPlan, SnapsToPowersOfTwoAndCoversThePartWithMargin) {
             EXPECT_EQ(2 * plan.halfExtent[2], double(plan.slabsPerBand + 1) * h);
         }
     }
-    EXPECT_EQ(planBands({{0, 0, 0}, {1, 1, 0.1}}, 0.25, 100).bands, 5u); // no more bands than slabs
+    // No more bands than slabs: 0.1 mm of part, 2.61 cells below it and 2 above make 6 slabs of 0.25 mm.
+    EXPECT_EQ(planBands({{0, 0, 0}, {1, 1, 0.1}}, 0.25, 100).bands, 6u);
     EXPECT_THROW(planBands(box, 0.0, 4), std::invalid_argument);
     EXPECT_THROW(planBands(box, std::nan(""), 4), std::invalid_argument);
     EXPECT_THROW(planBands({{1, 1, 1}, {0, 0, 0}}, 0.25, 4), std::invalid_argument); // a part without points
@@ -75,7 +61,7 @@ TEST(BandedExtraction, BandsWeldIntoTheMeshOfOneExtraction) {
     EXPECT_EQ(MeshChecks::edgeDefects(whole), MeshChecks::EdgeDefects{});
     for (const std::uint64_t bands : {2u, 5u, 8u}) {
         std::uint64_t reported = 0;
-        const BandPlan plan = planBands(part.parameters->getBoundingBox(), kSampleCell, bands);
+        const BandPlan plan = part.plan(kSampleCell, bands);
         const TriangleMesh banded =
             extractInBands(*part.extractor, plan,
                            [&](std::uint64_t done, const TriangleMesh&) { EXPECT_EQ(done, ++reported); });

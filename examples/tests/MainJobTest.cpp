@@ -1,9 +1,12 @@
 // The main job as its user runs it: the program, its output and its exit status.
+#include "ScratchPath.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -14,9 +17,10 @@ struct Outcome {
     std::string output; // stdout and stderr together
 };
 
-Outcome runMainJob(const std::string& arguments) {
-    const std::string command =
-        std::string(MAIN_JOB_PROGRAM) + " --engine-dir " + FIELDCORE_LIBRARY_DIR + " " + arguments + " 2>&1";
+// `shellPrefix` runs before the program in the same shell, e.g. to set a resource limit.
+Outcome runMainJob(const std::string& arguments, const std::string& shellPrefix = "") {
+    const std::string command = shellPrefix + std::string(MAIN_JOB_PROGRAM) + " --engine-dir " +
+                                FIELDCORE_LIBRARY_DIR + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     Outcome outcome{-1, {}};
     if (pipe == nullptr) {
@@ -34,9 +38,8 @@ Outcome runMainJob(const std::string& arguments) {
 class MainJobProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        directory =
-            std::filesystem::path(::testing::TempDir()) /
-            ("main_job_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        directory = scratchPath("main_job_" +
+                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(directory);
         stl = directory / "part.stl";
         std::filesystem::remove(stl);
@@ -82,9 +85,87 @@ TEST_F(MainJobProgram, AMalformedToolpathNamesTheLineAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(stl));
 }
 
+// Jobs that cannot give a sound STL stop with the reason, exit status 1, before extracting (most before any
+// work), and leave an existing output file as it was.
+TEST_F(MainJobProgram, RefusedJobsSayWhyAndLeaveTheOldFile) {
+    const auto toolpathFile = [&](const std::string& name, const std::string& text) {
+        const std::filesystem::path path = directory / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return " --toolpath " + path.string();
+    };
+    const std::string output = " --output " + stl.string();
+    const struct {
+        std::string arguments;
+        std::string message;
+        const char* lastStage; // the last progress line printed; null: none at all. Only the empty mesh is
+                               // refused after extracting.
+    } cases[] = {
+        {output + " --cell-size 1e-3", "more than the 4294967295 a binary STL file holds; --cell-size ",
+         "estimate    "},
+        {output + " --cell-size 0.125 --max-memory 64M",
+         "more than the 64.0 MiB it may use; --cell-size 0.5 fits", "estimate    "},
+        {output + " --cell-size 1e-5", "the cell size is too small for the part's size and position",
+         "box         "},
+        {" --output " + directory.string(), "cannot write " + directory.string() + ": Is a directory",
+         nullptr},
+        {" --output " + (directory / "missing" / "part.stl").string(),
+         "folder '" + (directory / "missing").string() + "': No such file or directory", nullptr},
+        {output + toolpathFile("zero.toolpath", "run 1e-50 1 0\n0 0 0 0 0 1\n5 0 0 0 0 1\n"),
+         "toolpath line 1: bead width and height must be positive", nullptr},
+        {output + toolpathFile("axis.toolpath", "run 2 1 0\n0 0 0 0 0 1e-30\n5 0 0 0 0 1e-30\n"),
+         "toolpath line 2: the height axis is too short or too long", nullptr},
+        {output + toolpathFile("long.toolpath", "run 2 1 0\n" + std::string(5000, ' ') + "\n"),
+         "toolpath line 2: longer than 4096 bytes", nullptr},
+        {output + toolpathFile("point.toolpath", "run 2 1 0\n0 0 0 0 0 1\n"),
+         "the mesh is empty: no segment has a length", "mesh        "},
+        {output + toolpathFile("repeated.toolpath", "run 2 1 0\n1 2 3 0 0 1\n1 2 3 0 0 1\n1 2 3 0 0 1\n"),
+         "the mesh is empty: no segment has a length", "mesh        "},
+        {output + toolpathFile("thin.toolpath", "run 0.01 0.01 0\n0 0 0 0 0 1\n5 0 0 0 0 1\n") +
+             " --cell-size 1",
+         "the mesh is empty: no grid node lies inside a bead", "mesh        "},
+    };
+    const std::string old = "the previous good file";
+    for (const auto& c : cases) {
+        std::ofstream(stl, std::ios::binary) << old;
+        const Outcome outcome = runMainJob(c.arguments);
+        EXPECT_EQ(outcome.status, 1) << c.arguments << "\n" << outcome.output;
+        const std::size_t error = outcome.output.find("main_job: error: ");
+        ASSERT_NE(error, std::string::npos) << c.arguments << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(c.message, error), std::string::npos) << c.arguments << "\n"
+                                                                            << outcome.output;
+        const std::string progress = outcome.output.substr(0, error);
+        if (c.lastStage == nullptr) {
+            EXPECT_EQ(progress, "") << c.arguments;
+        } else {
+            EXPECT_NE(progress.find(c.lastStage), std::string::npos) << c.arguments << "\n" << progress;
+            EXPECT_EQ(progress.find("extracting"), c.lastStage == std::string("mesh        ")
+                                                       ? progress.find("extracting")
+                                                       : std::string::npos)
+                << c.arguments << "\n"
+                << progress;
+        }
+        std::ifstream file(stl, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), old) << c.arguments;
+    }
+}
+
+TEST_F(MainJobProgram, RunningOutOfMemorySaysWhatWasBeingAllocated) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+#endif
+    // A job allowed past its estimate by --max-memory meets the address-space limit while extracting.
+    const Outcome outcome = runMainJob("--output " + stl.string() + " --cell-size 0.0625 --max-memory 100G",
+                                       "ulimit -v 150000; ");
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("main_job: error: out of memory extracting the mesh (about "),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_FALSE(std::filesystem::exists(stl));
+}
+
 TEST_F(MainJobProgram, BadOptionsGiveTheUsage) {
-    for (const char* arguments :
-         {"--cell-size 0", "--bands 2.5", "--engine AVX512", "--colour red", "--output"}) {
+    for (const char* arguments : {"--cell-size 0", "--bands 2.5", "--engine AVX512", "--colour red",
+                                  "--output", "--max-memory 0", "--max-memory 4X", "--max-memory -1G"}) {
         const Outcome outcome = runMainJob(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find("usage: main_job"), std::string::npos) << outcome.output;

@@ -1,12 +1,20 @@
 #include "StlWriter.h"
+#include "ReplacingFile.h"
+#include "ScratchPath.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -23,13 +31,18 @@ template <class T> T at(const std::vector<char>& bytes, std::size_t offset) {
 }
 
 TEST(StlWriter, WritesHeaderCountNormalsCornersAndAttributes) {
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "stl_writer_test.stl";
+    const std::filesystem::path path = scratchPath("stl_writer_test.stl");
     TriangleMesh mesh;
     mesh.vertices = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 5}};
     mesh.triangles = {{0, 1, 2}, {0, 3, 1}, {1, 1, 2}};
     MainJob::writeBinaryStl(path.string(), mesh);
     const std::vector<char> bytes = fileBytes(path);
     ASSERT_EQ(bytes.size(), 80u + 4u + 3u * 50u);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(path).permissions()),
+              0666 & ~mask); // as open() makes
+
     EXPECT_EQ(at<std::uint32_t>(bytes, 80), 3u);
     const std::size_t first = 84;
     EXPECT_EQ(at<float>(bytes, first + 8), 1.0f);           // normal +z
@@ -43,8 +56,78 @@ TEST(StlWriter, WritesHeaderCountNormalsCornersAndAttributes) {
     std::filesystem::remove(path);
 }
 
-TEST(StlWriter, AnUnwritablePathIsReportedByName) {
-    EXPECT_THROW(MainJob::writeBinaryStl("/nonexistent/dir/part.stl", TriangleMesh{}), std::runtime_error);
+TEST(StlWriter, PathsThatCannotBeReplacedAreRefusedWithTheReason) {
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"/nonexistent/dir/part.stl",
+         "cannot write /nonexistent/dir/part.stl: folder '/nonexistent/dir': No such file or directory"},
+        {"/", "cannot write /: Is a directory"},
+        {"/dev/null", "cannot write /dev/null: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        try {
+            MainJob::writeBinaryStl(c.path, TriangleMesh{});
+            ADD_FAILURE() << "written: " << c.path;
+        } catch (const MainJob::OutputError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        EXPECT_THROW(MainJob::checkOutputPath(c.path), MainJob::OutputError) << c.path;
+    }
+}
+
+// In a child process: the write with files limited to `limit` bytes; exit status 3 with the message on
+// failure.
+[[noreturn]] void writeUnderFileSizeLimit(const std::string& path, const TriangleMesh& mesh, rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit fileSize{};
+    getrlimit(RLIMIT_FSIZE, &fileSize);
+    const rlimit unlimited = fileSize;
+    fileSize.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    try {
+        MainJob::writeBinaryStl(path, mesh);
+    } catch (const MainJob::OutputError& error) {
+        setrlimit(RLIMIT_FSIZE, &unlimited); // the test reads the message from a file
+        std::fputs(error.what(), stderr);
+        std::exit(3);
+    }
+    std::exit(0);
+}
+
+// A write that fails part-way (here at a file size limit, as a full disk would) leaves the old file byte for
+// byte and no partial file beside it; a complete write replaces it, through a link to it too.
+TEST(StlWriter, AFailedWriteLeavesTheOldFileAndNoPartialOne) {
+    const std::filesystem::path folder = scratchPath("stl_writer_replace");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "part.stl";
+    TriangleMesh mesh;
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.triangles.assign(100000, {0, 1, 2}); // 5 MB, written in several pieces
+    const std::string old = "the previous good file";
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{50}, rlim_t{84}, rlim_t{84 + 50 * 70000}}) {
+        std::ofstream(path, std::ios::binary) << old;
+        EXPECT_EXIT(writeUnderFileSizeLimit(path.string(), mesh, limit), ::testing::ExitedWithCode(3),
+                    "cannot write .*part.stl: File too large")
+            << limit;
+        const std::vector<char> bytes = fileBytes(path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old) << limit;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << limit;
+    }
+
+    // The replacement keeps the old file's permissions, not the temporary file's private ones.
+    namespace fs = std::filesystem;
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(path, shared);
+    const fs::path link = folder / "link.stl";
+    fs::create_symlink(path, link);
+    MainJob::writeBinaryStl(link.string(), mesh);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::file_size(path), 84u + 50u * mesh.triangles.size());
+    EXPECT_EQ(fs::status(path).permissions(), shared);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

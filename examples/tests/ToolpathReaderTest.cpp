@@ -1,7 +1,10 @@
 #include "toolpath/ToolpathReader.h"
+#include "ScratchPath.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -50,9 +53,14 @@ TEST(ToolpathReader, EmptyTextsAndEmptyRuns) {
 
 TEST(ToolpathReader, MalformedLinesNameTheLineAndTheFault) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
     };
+    const char* const kNotPositive =
+        "toolpath line 1: bead width and height must be positive, at least 1.18e-38 "
+        "in float";
+    const char* const kAxisOutOfRange =
+        "toolpath line 2: the height axis is too short or too long: its squared length is not a normal float";
     const Case cases[] = {
         {"run 1 1 0\n0 0 0 0 0\n", "toolpath line 2: expected 6 numbers, found 5"},
         {"run 1 1 0\n0 0 0 0 0 1 7\n", "toolpath line 2: expected 6 numbers, found 7"},
@@ -63,8 +71,18 @@ TEST(ToolpathReader, MalformedLinesNameTheLineAndTheFault) {
         {"run 1 1 0\n0 0 1e39 0 0 1\n", "toolpath line 2: number out of range: '1e39'"},
         {"run 1 1 0\n0 0 nan 0 0 1\n", "toolpath line 2: number out of range: 'nan'"},
         {"run 1 1 0\n0 0 0 0 0 0\n", "toolpath line 2: the height axis has zero length"},
-        {"run 0 1 0\n", "toolpath line 1: bead width and height must be positive"},
-        {"run 1 -1 0\n", "toolpath line 1: bead width and height must be positive"},
+        {"run 0 1 0\n", kNotPositive},
+        {"run 1 -1 0\n", kNotPositive},
+        // Values the engine would hold as zero, subnormal or infinite in float.
+        {"run 1e-50 1 0\n", kNotPositive},
+        {"run 1 1e-39 0\n", kNotPositive},
+        {"run 1 1 1e-50\n0 0 0 1e-46 0 0\n", "toolpath line 2: the height axis has zero length"},
+        {"run 1 1 0\n0 0 0 0 1e-30 0\n", kAxisOutOfRange},
+        {"run 1 1 0\n0 0 0 1e-20 1e-20 1e-20\n", kAxisOutOfRange},
+        {"run 1 1 0\n0 0 0 0 0 2e19\n", kAxisOutOfRange},
+        {"run 1 1 0\n0 0 0 0 3e38 0\n", kAxisOutOfRange},
+        {("run 1 1 0\n#" + std::string(ToolpathText::kMaxLineBytes, 'x') + "\n"),
+         "toolpath line 2: longer than 4096 bytes"},
         {"\n\nmark 3\n", "toolpath line 3: expected nothing after 'mark', found '3'"},
         {"Run 1 1 0\n", "toolpath line 1: expected 'run', 'mark' or 6 numbers, found 'Run'"},
         {"run 1 1 0\n0 0 0 0 0 1\n\x01\x02\n",
@@ -106,13 +124,38 @@ TEST(ToolpathReader, TruncatedAndAlteredTextsFailCleanly) {
     }
 }
 
-TEST(ToolpathReader, AMissingFileIsReportedByName) {
-    try {
-        ToolpathText::readToolpathFile("/nonexistent/dir/part.toolpath");
-        ADD_FAILURE();
-    } catch (const ToolpathError& error) {
-        EXPECT_STREQ(error.what(), "cannot read toolpath file '/nonexistent/dir/part.toolpath'");
+// Files that cannot be read, and endless or oversized ones, fail with the reason before memory fills.
+TEST(ToolpathReader, UnreadableEndlessAndOversizedFilesAreRefused) {
+    const std::filesystem::path oversized = scratchPath("toolpath_reader_oversized.toolpath");
+    {
+        std::ofstream file(oversized, std::ios::binary);
+        std::string blankLines; // one mebibyte of lines within the length bound
+        for (int line = 0; line < 1024; ++line) {
+            blankLines += std::string(1023, ' ') + '\n';
+        }
+        for (std::size_t mebibytes = 0; mebibytes <= (ToolpathText::kMaxFileBytes >> 20); ++mebibytes) {
+            file << blankLines;
+        }
     }
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/nonexistent/dir/part.toolpath",
+         "cannot read toolpath file '/nonexistent/dir/part.toolpath': No such file or directory"},
+        {"/", "cannot read toolpath file '/': Is a directory"},
+        {"/dev/zero", "toolpath line 1: longer than 4096 bytes"},
+        {oversized.string(), "toolpath file '" + oversized.string() + "' is larger than 256 MiB"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ToolpathText::readToolpathFile(c.path);
+            ADD_FAILURE() << "accepted: " << c.path;
+        } catch (const ToolpathError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+    std::filesystem::remove(oversized);
 }
 
 } // namespace

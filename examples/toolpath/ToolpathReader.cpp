@@ -1,10 +1,11 @@
 #include "ToolpathReader.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace ToolpathText {
@@ -53,6 +54,18 @@ std::errc parse(std::string_view token, double& value) {
     }
     const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
     return end == token.data() + token.size() ? error : std::errc::invalid_argument;
+}
+
+// A positive normal float: what the engine can halve and square without reaching zero or infinity.
+bool isPositiveNormalFloat(float value) {
+    static_assert(std::numeric_limits<float>::min() > 1.17e-38f &&
+                  std::numeric_limits<float>::min() < 1.18e-38f);
+    return value > 0.0f && std::isnormal(value);
+}
+
+[[noreturn]] void failTooLong(std::size_t lineNumber) {
+    throw ToolpathError("toolpath line " + std::to_string(lineNumber) + ": longer than " +
+                        std::to_string(kMaxLineBytes) + " bytes");
 }
 
 class LineParser {
@@ -117,6 +130,9 @@ Toolpath parseToolpath(std::string_view text) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.size() > kMaxLineBytes) {
+            failTooLong(lineNumber);
+        }
         line = line.substr(0, line.find('#'));
 
         const std::vector<std::string_view> tokens = tokensOf(line);
@@ -126,8 +142,8 @@ Toolpath parseToolpath(std::string_view text) {
         const LineParser parser(lineNumber);
         if (tokens[0] == "run") {
             const std::vector<double> v = parser.numbers(tokens, 1, kRunNumbers, " after 'run'");
-            if (!(v[0] > 0.0) || !(v[1] > 0.0)) {
-                parser.fail("bead width and height must be positive");
+            if (!isPositiveNormalFloat(float(v[0])) || !isPositiveNormalFloat(float(v[1]))) {
+                parser.fail("bead width and height must be positive, at least 1.18e-38 in float");
             }
             Run run;
             run.parameters.width = v[0];
@@ -144,8 +160,13 @@ Toolpath parseToolpath(std::string_view text) {
             if (toolpath.runs.empty()) {
                 parser.fail("point before the first 'run' line");
             }
-            if (float(v[3]) == 0.0f && float(v[4]) == 0.0f && float(v[5]) == 0.0f) {
+            const float ax = float(v[3]), ay = float(v[4]), az = float(v[5]);
+            if (ax == 0.0f && ay == 0.0f && az == 0.0f) {
                 parser.fail("the height axis has zero length");
+            }
+            if (!isPositiveNormalFloat(ax * ax + ay * ay + az * az)) {
+                parser.fail("the height axis is too short or too long: its squared length is not a normal "
+                            "float");
             }
             Fieldcore::ToolpathPoint point{};
             point.position = {v[0], v[1], v[2]};
@@ -161,9 +182,38 @@ Toolpath parseToolpath(std::string_view text) {
 
 Toolpath readToolpathFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file.good() && !file.eof()) {
-        throw ToolpathError("cannot read toolpath file '" + path + "'");
+    if (!file.is_open()) {
+        throw ToolpathError("cannot read toolpath file '" + path + "': " + std::strerror(errno));
+    }
+    // Read in pieces, checking the bounds as the bytes come, so that an endless source (a device, a pipe)
+    // fails at its first overlong line instead of filling memory.
+    std::string text;
+    std::size_t lineNumber = 1;
+    std::size_t lineBytes = 0;
+    char piece[1 << 16];
+    while (file.read(piece, sizeof(piece)) || file.gcount() > 0) {
+        const std::size_t got = static_cast<std::size_t>(file.gcount());
+        for (const char* at = piece; at < piece + got;) {
+            const char* newline = static_cast<const char*>(std::memchr(at, '\n', piece + got - at));
+            lineBytes += static_cast<std::size_t>((newline ? newline : piece + got) - at);
+            if (lineBytes > kMaxLineBytes) {
+                failTooLong(lineNumber);
+            }
+            if (newline == nullptr) {
+                break;
+            }
+            ++lineNumber;
+            lineBytes = 0;
+            at = newline + 1;
+        }
+        if (text.size() + got > kMaxFileBytes) {
+            throw ToolpathError("toolpath file '" + path + "' is larger than " +
+                                std::to_string(kMaxFileBytes >> 20) + " MiB");
+        }
+        text.append(piece, got);
+    }
+    if (file.bad()) {
+        throw ToolpathError("cannot read toolpath file '" + path + "': " + std::strerror(errno));
     }
     return parseToolpath(text);
 }

@@ -5,8 +5,11 @@
 //   <x> <y> <z> <ax> <ay> <az>             a point of the current run: position and height axis (not zero)
 //   mark                                   an operation boundary after the runs read so far
 //
-// Every number must fit in a float, the engine's precision. A malformed line is reported by its number, e.g.
-// "toolpath line 17: expected 6 numbers, found 5", and nothing of the text is returned.
+// Every value is checked as the engine holds it, in float: every number must be finite there; width and
+// height must stay positive normal numbers (not zero or subnormal once rounded), and the height axis's
+// squared length, formed in float, too. A line holds at most kMaxLineBytes bytes and a file at most
+// kMaxFileBytes. A malformed line is reported by its number, e.g. "toolpath line 17: expected 6 numbers,
+// found 5", and nothing of the text is returned.
 #pragma once
 
 #include "Fieldcore/Fieldcore.h"
@@ -18,6 +21,11 @@
 #include <vector>
 
 namespace ToolpathText {
+
+// Far beyond any real record (a point line is some 60 bytes); it bounds what a runaway input costs.
+inline constexpr std::size_t kMaxLineBytes = 4096;
+// About four million points, whose part model and mesh still fit a workstation.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
 struct Run {
     Fieldcore::RunParameters parameters{};

@@ -1,8 +1,10 @@
 // Loads up to three entities through shared pointers to ProfileEnt from arbitrary text. Malformed input
-// must end in cereal's exception; anything else escaping, a crash or a leak is a finding.
+// must end in cereal's exception; anything else escaping, a crash or a leak is a finding. What loads must
+// save, and its saved text must load and save again to the same text.
 #include "profile/EntityRegistration.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -82,6 +84,30 @@ bool HasNumberRapidJsonMishandles(const std::string& text) {
     return false;
 }
 
+using Entities = std::array<std::shared_ptr<ProfileEnt>, 3>;
+
+template <class Archive> void Serialize(Archive& ar, Entities& entities) {
+    ar(cereal::make_nvp("first", entities[0]), cereal::make_nvp("second", entities[1]),
+       cereal::make_nvp("third", entities[2]));
+}
+
+std::string Saved(Entities entities) {
+    std::ostringstream text;
+    {
+        cereal::JSONOutputArchive ar(text);
+        Serialize(ar, entities);
+    }
+    return text.str();
+}
+
+Entities Loaded(const std::string& input) {
+    std::istringstream text(input);
+    cereal::JSONInputArchive ar(text);
+    Entities entities;
+    Serialize(ar, entities);
+    return entities;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -89,26 +115,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (HasNumberRapidJsonMishandles(input)) {
         return 0;
     }
-    std::istringstream text(input);
+    Entities entities;
     try {
-        cereal::JSONInputArchive ar(text);
-        std::shared_ptr<ProfileEnt> entities[3];
-        ar(cereal::make_nvp("first", entities[0]), cereal::make_nvp("second", entities[1]),
-           cereal::make_nvp("third", entities[2]));
-        // What was loaded must be an object of the class its kind number names.
-        for (const auto& entity : entities) {
-            if (!entity) {
-                continue;
-            }
-            const ProfileEnt* p = entity.get();
-            const bool wholeKind = (p->EntType() == kLineEntType && dynamic_cast<const LineEnt*>(p)) ||
-                                   (p->EntType() == kArcEntType && dynamic_cast<const ArcEnt*>(p)) ||
-                                   (p->EntType() == kEllipseEntType && dynamic_cast<const EllipseEnt*>(p));
-            if (!wholeKind) {
-                __builtin_trap();
-            }
-        }
+        entities = Loaded(input);
     } catch (const cereal::Exception&) {
+        return 0;
+    }
+    // What was loaded must be an object of the class its kind number names.
+    for (const auto& entity : entities) {
+        if (!entity) {
+            continue;
+        }
+        const ProfileEnt* p = entity.get();
+        const bool wholeKind = (p->EntType() == kLineEntType && dynamic_cast<const LineEnt*>(p)) ||
+                               (p->EntType() == kArcEntType && dynamic_cast<const ArcEnt*>(p)) ||
+                               (p->EntType() == kEllipseEntType && dynamic_cast<const EllipseEnt*>(p));
+        if (!wholeKind) {
+            __builtin_trap();
+        }
+    }
+    // Entities that loaded are saved and reloaded without loss; a throw here escapes and is a finding too.
+    const std::string saved = Saved(entities);
+    if (Saved(Loaded(saved)) != saved) {
+        __builtin_trap();
     }
     return 0;
 }

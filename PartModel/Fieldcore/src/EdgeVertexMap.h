@@ -3,6 +3,7 @@
 // when half full; entries are never removed. Slots are taken by the hash's high bits.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,12 @@ public:
     }
 
     std::uint64_t size() const { return count_; }
+
+    // Removes every entry and keeps the table's room.
+    void clear() {
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        count_ = 0;
+    }
 
 private:
     // A real edge joins two different nodes, so first == second marks a free slot.

@@ -6,6 +6,7 @@
 #include "Fieldcore/Fieldcore.h"
 #include "Implements.h"
 #include "TetrahedraMesher.h"
+#include "ThreadPoolEvaluator.h"
 
 template <class PartModel> class MarchingTetrahedra final : public Implements<IFieldcoreIsosurfaceExtractor> {
 public:
@@ -14,12 +15,17 @@ public:
     TriangleMesh extract(const std::array<double, 3>& origin, const std::array<double, 3>& halfExtent,
                          double cellSize) override {
         const Fieldcore::IsosurfaceGrid grid = Fieldcore::makeIsosurfaceGrid(origin, halfExtent, cellSize);
+        Fieldcore::ThreadPoolEvaluator& pool = model_->pool();
         return Fieldcore::extractIsosurface(
-            grid, [this, &grid](float* output, const std::array<float, 3>& corner) {
-                model_->pool().submit(&model_->segments(), grid.columns, grid.rows, output, grid.step,
-                                      corner.data());
-                model_->pool().wait();
-            });
+            grid,
+            [this, &grid, &pool](float* output, const std::array<float, 3>& corner) {
+                pool.submit(&model_->segments(), grid.columns, grid.rows, output, grid.step, corner.data());
+                pool.wait();
+            },
+            [&pool](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
+                pool.runTasks(count, task, context);
+            },
+            Fieldcore::meshingBands(pool.workerCount() + 1)); // the workers and this thread
     }
 
 private:

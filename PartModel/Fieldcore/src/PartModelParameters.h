@@ -1,11 +1,12 @@
-// The part model's common ground: the storage data it took over, its point arrays and its segment arrays, all
-// built by the constructor and read-only afterwards; its interface answers; its accounting and counters. The
-// operations of IFieldcorePartModelParameters come from the classes derived from it.
+// The part model's common ground: the storage data it took over, its point arrays, its segment arrays and
+// their bounds, all built by the constructor and read-only afterwards; its interface answers; its accounting
+// and counters. The operations of IFieldcorePartModelParameters come from the classes derived from it.
 #pragma once
 
 #include "Implements.h"
 #include "PointArrays.h"
 #include "SegmentArrayBuffers.h"
+#include "SegmentBounds.h"
 #include "Simd.h"
 #include "StorageData.h"
 
@@ -64,6 +65,8 @@ protected:
           segmentBuffers(storage.runs), segmentView(segmentBuffers.view()) {
         precomputePointArrays(storage, points);
         segmentBuffers.gather(storage.runs, points);
+        bounds = SegmentBounds(segmentView);
+        segmentView.bounds = &bounds;
     }
 
     const SegmentArrays& segmentArrayView() const { return segmentView; }
@@ -86,6 +89,7 @@ private:
     PointArrays points;
     SegmentArrayBuffers segmentBuffers;
     SegmentArrays segmentView;
+    SegmentBounds bounds;
 };
 
 } // namespace Fieldcore

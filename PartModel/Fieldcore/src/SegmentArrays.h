@@ -7,6 +7,8 @@
 
 namespace Fieldcore {
 
+class SegmentBounds;
+
 struct SegmentArrays {
     const float* start = nullptr;                // bead centre at the segment's first point
     const float* toNext = nullptr;               // segment vector
@@ -16,6 +18,8 @@ struct SegmentArrays {
     const float* coreHalfWidth = nullptr;        // half width - half height
     const float* upChange = nullptr;             // up vector at the end minus at the start
     std::uint64_t segmentCount = 0;
+    // Lower bounds of the lanes' values; without them every point meets every segment.
+    const SegmentBounds* bounds = nullptr;
 };
 
 } // namespace Fieldcore

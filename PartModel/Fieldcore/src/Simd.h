@@ -1,4 +1,4 @@
-// The engine's one vector type. Its width comes from the build's flags: 8 floats with AVX (fused multiply-add with
+// The engine's vector types. Their width comes from the build's flags: 8 floats with AVX (fused multiply-add with
 // FMA), 4 floats with SSE2. Everything above this file is written once for all builds.
 #pragma once
 
@@ -57,6 +57,23 @@ struct SimdFloat {
     }
 };
 
+// Doubles, for tests that must not round like the field: 4 lanes with AVX.
+struct SimdDouble {
+    __m256d v;
+    static constexpr std::size_t width = 4;
+    static SimdDouble broadcast(double x) { return {_mm256_set1_pd(x)}; }
+    // `width` floats from any address, widened.
+    static SimdDouble widen(const float* p) { return {_mm256_cvtps_pd(_mm_loadu_ps(p))}; }
+    friend SimdDouble operator+(SimdDouble a, SimdDouble b) { return {_mm256_add_pd(a.v, b.v)}; }
+    friend SimdDouble operator-(SimdDouble a, SimdDouble b) { return {_mm256_sub_pd(a.v, b.v)}; }
+    friend SimdDouble operator*(SimdDouble a, SimdDouble b) { return {_mm256_mul_pd(a.v, b.v)}; }
+    friend SimdDouble max(SimdDouble a, SimdDouble b) { return {_mm256_max_pd(a.v, b.v)}; }
+    // Bit l set where lane l of a is below lane l of b.
+    friend unsigned lessMask(SimdDouble a, SimdDouble b) {
+        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)));
+    }
+};
+
 inline constexpr std::size_t kVectorBytes = 32;
 
 #else
@@ -92,6 +109,23 @@ struct SimdFloat {
         __m128 m = _mm_max_ps(a.v, _mm_movehl_ps(a.v, a.v));
         m = _mm_max_ss(m, _mm_shuffle_ps(m, m, 1));
         return _mm_cvtss_f32(m);
+    }
+};
+
+// Doubles, for tests that must not round like the field: 2 lanes with SSE2.
+struct SimdDouble {
+    __m128d v;
+    static constexpr std::size_t width = 2;
+    static SimdDouble broadcast(double x) { return {_mm_set1_pd(x)}; }
+    static SimdDouble widen(const float* p) {
+        return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))))};
+    }
+    friend SimdDouble operator+(SimdDouble a, SimdDouble b) { return {_mm_add_pd(a.v, b.v)}; }
+    friend SimdDouble operator-(SimdDouble a, SimdDouble b) { return {_mm_sub_pd(a.v, b.v)}; }
+    friend SimdDouble operator*(SimdDouble a, SimdDouble b) { return {_mm_mul_pd(a.v, b.v)}; }
+    friend SimdDouble max(SimdDouble a, SimdDouble b) { return {_mm_max_pd(a.v, b.v)}; }
+    friend unsigned lessMask(SimdDouble a, SimdDouble b) {
+        return static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(a.v, b.v)));
     }
 };
 

@@ -66,7 +66,12 @@ IsosurfaceGrid makeIsosurfaceGrid(const std::array<double, 3>& origin,
     return grid;
 }
 
-TetrahedraMesher::TetrahedraMesher(const IsosurfaceGrid& grid) : grid_(grid) {
+void runTasksInTurn(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
+    for (std::uint64_t n = 0; n < count; ++n)
+        task(context, n);
+}
+
+TetrahedraMesher::TetrahedraMesher(const IsosurfaceGrid& grid, std::uint64_t bands) : grid_(grid) {
     const std::uint64_t sliceNodes = grid.columns * grid.rows;
     for (std::size_t p = 0; p < Tetrahedra::kCornerCount; ++p) {
         const auto& steps = Tetrahedra::kCornerSteps[p];
@@ -82,87 +87,193 @@ TetrahedraMesher::TetrahedraMesher(const IsosurfaceGrid& grid) : grid_(grid) {
             edgeDelta_[e][axis] = end - start;
         }
     }
+    const std::uint64_t cellRows = grid.rows > 0 ? grid.rows - 1 : 0;
+    rowY_.resize(cellRows);
+    float y = grid.corner[1];
+    for (float& rowY : rowY_) {
+        rowY = y;
+        y = y + grid.step;
+    }
+    const std::uint64_t count = std::max<std::uint64_t>(1, std::min(bands, cellRows));
+    bands_.resize(count);
+    bandsBelow_.resize(count);
+    for (std::uint64_t b = 0; b < count; ++b) {
+        for (std::vector<Band>* set : {&bands_, &bandsBelow_}) {
+            (*set)[b].firstRow = cellRows * b / count;
+            (*set)[b].endRow = cellRows * (b + 1) / count;
+        }
+    }
 }
 
-void TetrahedraMesher::processSlab(const float* lower, const float* upper, std::uint64_t slab, float z) {
+bool TetrahedraMesher::cellAt(const Slab& slab, std::uint64_t i, std::uint64_t j,
+                              float (&values)[Tetrahedra::kCornerCount], unsigned& cellCase) const {
+    const std::uint64_t nx = grid_.columns;
+    const std::uint64_t b = i + j * nx;
+    const float* lower = slab.lower;
+    const float* upper = slab.upper;
+    const float corners[Tetrahedra::kCornerCount] = {
+        lower[b], lower[b + 1], lower[b + nx + 1], lower[b + nx],
+        upper[b], upper[b + 1], upper[b + nx + 1], upper[b + nx],
+    };
+    cellCase = 0;
+    for (unsigned p = 0; p < Tetrahedra::kCornerCount; ++p) {
+        values[p] = corners[p];
+        cellCase |= static_cast<unsigned>(!(corners[p] >= 0.0f)) << p;
+    }
+    return cellCase != 0 && cellCase != Tetrahedra::kCaseCount - 1;
+}
+
+void TetrahedraMesher::createVertices(const Slab& slab, Band& band) {
     const std::uint64_t nx = grid_.columns;
     const std::uint64_t sliceNodes = nx * grid_.rows;
-    float y = grid_.corner[1];
-    for (std::uint64_t j = 0; j + 1 < grid_.rows; ++j) {
+    band.edgeVertices.clear();
+    band.vertices.clear();
+    band.triangles.clear();
+    float values[Tetrahedra::kCornerCount];
+    unsigned cellCase = 0;
+    for (std::uint64_t j = band.firstRow; j < band.endRow; ++j) {
         float x = grid_.corner[0];
         for (std::uint64_t i = 0; i + 1 < nx; ++i) {
-            const std::uint64_t b = i + j * nx;
-            const float values[Tetrahedra::kCornerCount] = {
-                lower[b], lower[b + 1], lower[b + nx + 1], lower[b + nx],
-                upper[b], upper[b + 1], upper[b + nx + 1], upper[b + nx],
-            };
-            unsigned cellCase = 0;
-            for (unsigned p = 0; p < Tetrahedra::kCornerCount; ++p) {
-                cellCase |= static_cast<unsigned>(!(values[p] >= 0.0f)) << p;
-            }
-            if (cellCase != 0 && cellCase != Tetrahedra::kCaseCount - 1) {
-                const unsigned variant = (i > 0 ? 1u : 0u) | (j > 0 ? 2u : 0u) | (slab > 0 ? 4u : 0u);
-                processCell(values, cellCase, variant, b + slab * sliceNodes, {x, y, z});
+            if (cellAt(slab, i, j, values, cellCase)) {
+                const unsigned variant = (i > 0 ? 1u : 0u) | (j > 0 ? 2u : 0u) | (slab.index > 0 ? 4u : 0u);
+                const std::uint64_t base = i + j * nx + slab.index * sliceNodes;
+                const std::array<float, 3> position = {x, rowY_[j], slab.z};
+                const Tetrahedra::CaseEdges& ownEdges = Tetrahedra::kCaseEdges[cellCase][variant];
+                for (std::size_t n = 0; n < ownEdges.count; ++n) {
+                    const std::uint8_t e = ownEdges.edges[n];
+                    const Tetrahedra::CellEdge& edge = Tetrahedra::kCellEdges[e];
+                    const float a = values[edge.first];
+                    const float t = a / (a - values[edge.second]);
+                    std::array<float, 3> vertex;
+                    for (std::size_t axis = 0; axis < 3; ++axis) {
+                        vertex[axis] =
+                            mulAddScalar(t, edgeDelta_[e][axis], position[axis] + edgeStart_[e][axis]);
+                    }
+                    band.edgeVertices.insert(base + cornerNodeOffsets_[edge.first],
+                                             base + cornerNodeOffsets_[edge.second], band.vertices.size());
+                    band.vertices.push_back(vertex);
+                }
             }
             x = x + grid_.step;
         }
-        y = y + grid_.step;
     }
 }
 
-void TetrahedraMesher::processCell(const float (&values)[Tetrahedra::kCornerCount], unsigned cellCase,
-                                   unsigned variant, std::uint64_t base,
-                                   const std::array<float, 3>& position) {
-    std::array<std::uint64_t, Tetrahedra::kEdgeCount> vertexOnEdge;
-    vertexOnEdge.fill(EdgeVertexMap::kNotFound);
-
-    const Tetrahedra::CaseEdges& ownEdges = Tetrahedra::kCaseEdges[cellCase][variant];
-    for (std::size_t n = 0; n < ownEdges.count; ++n) {
-        const std::uint8_t e = ownEdges.edges[n];
-        const Tetrahedra::CellEdge& edge = Tetrahedra::kCellEdges[e];
-        const float a = values[edge.first];
-        const float t = a / (a - values[edge.second]);
-        std::array<float, 3> vertex;
-        for (std::size_t axis = 0; axis < 3; ++axis) {
-            vertex[axis] = mulAddScalar(t, edgeDelta_[e][axis], position[axis] + edgeStart_[e][axis]);
+std::uint64_t TetrahedraMesher::findVertex(std::size_t bandIndex, std::uint64_t first,
+                                           std::uint64_t second) const {
+    for (const std::vector<Band>* set : {&bands_, &bandsBelow_}) {
+        for (std::size_t b : {bandIndex, bandIndex - 1}) {
+            if (b >= set->size())
+                continue; // the band before the first
+            const Band& band = (*set)[b];
+            const std::uint64_t local = band.edgeVertices.find(first, second);
+            if (local != EdgeVertexMap::kNotFound)
+                return band.firstVertex + local;
         }
-        const std::uint64_t index = mesh_.vertices.size();
-        edgeVertices_.insert(base + cornerNodeOffsets_[edge.first], base + cornerNodeOffsets_[edge.second],
-                             index);
-        mesh_.vertices.push_back(vertex);
-        vertexOnEdge[e] = index;
     }
+    return EdgeVertexMap::kNotFound;
+}
 
-    // The remaining active edges lie in faces shared with cells already processed.
-    const Tetrahedra::CaseEdges& activeEdges = Tetrahedra::kCaseEdges[cellCase][0];
-    for (std::size_t n = 0; n < activeEdges.count; ++n) {
-        const std::uint8_t e = activeEdges.edges[n];
-        if (vertexOnEdge[e] == EdgeVertexMap::kNotFound) {
-            const Tetrahedra::CellEdge& edge = Tetrahedra::kCellEdges[e];
-            vertexOnEdge[e] = edgeVertices_.find(base + cornerNodeOffsets_[edge.first],
+void TetrahedraMesher::connect(const Slab& slab, std::size_t bandIndex) {
+    Band& band = bands_[bandIndex];
+    const std::uint64_t nx = grid_.columns;
+    const std::uint64_t sliceNodes = nx * grid_.rows;
+    std::uint64_t nextVertex = band.firstVertex;
+    float values[Tetrahedra::kCornerCount];
+    unsigned cellCase = 0;
+    for (std::uint64_t j = band.firstRow; j < band.endRow; ++j) {
+        for (std::uint64_t i = 0; i + 1 < nx; ++i) {
+            if (!cellAt(slab, i, j, values, cellCase))
+                continue;
+            const unsigned variant = (i > 0 ? 1u : 0u) | (j > 0 ? 2u : 0u) | (slab.index > 0 ? 4u : 0u);
+            const std::uint64_t base = i + j * nx + slab.index * sliceNodes;
+            std::array<std::uint64_t, Tetrahedra::kEdgeCount> vertexOnEdge;
+            vertexOnEdge.fill(EdgeVertexMap::kNotFound);
+            // The cell's own vertices follow one another in the band, in edge order.
+            const Tetrahedra::CaseEdges& ownEdges = Tetrahedra::kCaseEdges[cellCase][variant];
+            for (std::size_t n = 0; n < ownEdges.count; ++n)
+                vertexOnEdge[ownEdges.edges[n]] = nextVertex++;
+            // The remaining active edges lie in faces shared with cells processed before.
+            const Tetrahedra::CaseEdges& activeEdges = Tetrahedra::kCaseEdges[cellCase][0];
+            for (std::size_t n = 0; n < activeEdges.count; ++n) {
+                const std::uint8_t e = activeEdges.edges[n];
+                if (vertexOnEdge[e] == EdgeVertexMap::kNotFound) {
+                    const Tetrahedra::CellEdge& edge = Tetrahedra::kCellEdges[e];
+                    vertexOnEdge[e] = findVertex(bandIndex, base + cornerNodeOffsets_[edge.first],
                                                  base + cornerNodeOffsets_[edge.second]);
-            assert(vertexOnEdge[e] != EdgeVertexMap::kNotFound);
+                    assert(vertexOnEdge[e] != EdgeVertexMap::kNotFound);
+                }
+            }
+            const Tetrahedra::CaseTriangles& triangles = Tetrahedra::kCaseTriangles[cellCase];
+            for (std::size_t n = 0; n < triangles.count; ++n) {
+                const auto& edges = triangles.edges[n];
+                band.triangles.push_back(
+                    {vertexOnEdge[edges[0]], vertexOnEdge[edges[1]], vertexOnEdge[edges[2]]});
+            }
         }
-    }
-
-    const Tetrahedra::CaseTriangles& triangles = Tetrahedra::kCaseTriangles[cellCase];
-    for (std::size_t n = 0; n < triangles.count; ++n) {
-        const auto& edges = triangles.edges[n];
-        mesh_.triangles.push_back({vertexOnEdge[edges[0]], vertexOnEdge[edges[1]], vertexOnEdge[edges[2]]});
     }
 }
 
-TriangleMesh extractIsosurface(const IsosurfaceGrid& grid, const SliceEvaluator& evaluateSlice) {
+namespace {
+
+// Runs `step` on every band through `run`, keeping the first exception of each band and rethrowing one once
+// all have returned.
+template <class Slab, class Bands, class Step>
+void runBands(const TaskRunner& run, Slab& slab, Bands& bands, Step step) {
+    struct Context {
+        Slab* slab;
+        Bands* bands;
+        Step* step;
+    } context{&slab, &bands, &step};
+    run(
+        bands.size(),
+        [](void* raw, std::uint64_t b) {
+            Context& c = *static_cast<Context*>(raw);
+            try {
+                (*c.step)(*c.slab, static_cast<std::size_t>(b));
+            } catch (...) {
+                (*c.bands)[b].failure = std::current_exception();
+            }
+        },
+        &context);
+    for (auto& band : bands) {
+        if (band.failure)
+            std::rethrow_exception(std::exchange(band.failure, nullptr));
+    }
+}
+
+} // namespace
+
+void TetrahedraMesher::processSlab(const float* lower, const float* upper, std::uint64_t slab, float z,
+                                   const TaskRunner& run) {
+    std::swap(bands_, bandsBelow_);
+    Slab input{this, lower, upper, slab, z};
+    runBands(run, input, bands_,
+             [](Slab& s, std::size_t b) { s.mesher->createVertices(s, s.mesher->bands_[b]); });
+    std::uint64_t firstVertex = mesh_.vertices.size();
+    for (Band& band : bands_) {
+        band.firstVertex = firstVertex;
+        firstVertex += band.vertices.size();
+    }
+    runBands(run, input, bands_, [](Slab& s, std::size_t b) { s.mesher->connect(s, b); });
+    for (const Band& band : bands_) {
+        mesh_.vertices.insert(mesh_.vertices.end(), band.vertices.begin(), band.vertices.end());
+        mesh_.triangles.insert(mesh_.triangles.end(), band.triangles.begin(), band.triangles.end());
+    }
+}
+
+TriangleMesh extractIsosurface(const IsosurfaceGrid& grid, const SliceEvaluator& evaluateSlice,
+                               const TaskRunner& run, std::uint64_t bands) {
     const std::uint64_t sliceNodes = grid.columns * grid.rows;
     std::unique_ptr<float[]> lower(new float[sliceNodes]());
     std::unique_ptr<float[]> upper(new float[sliceNodes]());
-    TetrahedraMesher mesher(grid);
+    TetrahedraMesher mesher(grid, bands);
 
     evaluateSlice(lower.get(), grid.corner);
     float z = grid.corner[2];
     for (std::uint64_t k = 0; k + 1 < grid.slices; ++k) {
         evaluateSlice(upper.get(), {grid.corner[0], grid.corner[1], z + grid.step});
-        mesher.processSlab(lower.get(), upper.get(), k, z);
+        mesher.processSlab(lower.get(), upper.get(), k, z, run);
         z = z + grid.step;
         std::swap(lower, upper);
     }

@@ -8,9 +8,12 @@
 #include "TetrahedraCaseTables.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace Fieldcore {
 
@@ -31,19 +34,62 @@ struct IsosurfaceGrid {
 IsosurfaceGrid makeIsosurfaceGrid(const std::array<double, 3>& origin,
                                   const std::array<double, 3>& halfExtent, double cellSize);
 
+// Runs task(context, 0) ... task(context, count - 1), in any order and on any threads, and returns when all
+// have returned.
+using TaskRunner =
+    std::function<void(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context)>;
+
+// Bands of a slab for `threads` threads that mesh: eight each, so that the few rows where a wall runs along
+// the rows are shared out too.
+inline std::uint64_t meshingBands(std::size_t threads) {
+    return 2 * static_cast<std::uint64_t>(threads);
+}
+
+// Runs the tasks one after another on the caller's thread.
+void runTasksInTurn(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context);
+
+// A slab is meshed in bands of rows, each band on its own: first every band creates the vertices of its
+// cells, then, once the vertex counts before each band are known, every band finds the vertices of its
+// triangles. Vertices and triangles come out in the order of one sweep through the slab, row by row.
 class TetrahedraMesher {
 public:
-    explicit TetrahedraMesher(const IsosurfaceGrid& grid);
+    // `bands`: how many bands a slab is split into (at least 1, at most one per row of cells).
+    TetrahedraMesher(const IsosurfaceGrid& grid, std::uint64_t bands);
 
     // Triangulates every cell of slab `slab`: `lower` and `upper` hold the values of node slices slab and
-    // slab + 1, row-major, columns * rows each; z is the position of the lower slice.
-    void processSlab(const float* lower, const float* upper, std::uint64_t slab, float z);
+    // slab + 1, row-major, columns * rows each; z is the position of the lower slice. The bands run through
+    // `run`; an exception of a band is rethrown here once all have returned.
+    void processSlab(const float* lower, const float* upper, std::uint64_t slab, float z,
+                     const TaskRunner& run);
 
     TriangleMesh takeMesh() { return std::move(mesh_); }
 
 private:
-    void processCell(const float (&values)[Tetrahedra::kCornerCount], unsigned cellCase, unsigned variant,
-                     std::uint64_t base, const std::array<float, 3>& position);
+    // A band's rows of cells and what it made in the current slab: the vertices on its edges, keyed by the
+    // edges' global node indices with band-local indices, and its triangles in mesh indices.
+    struct Band {
+        std::uint64_t firstRow = 0, endRow = 0;
+        std::uint64_t firstVertex = 0; // mesh index of the band's first vertex
+        EdgeVertexMap edgeVertices;
+        std::vector<std::array<float, 3>> vertices;
+        std::vector<std::array<std::uint64_t, 3>> triangles;
+        std::exception_ptr failure;
+    };
+    struct Slab {
+        TetrahedraMesher* mesher;
+        const float* lower;
+        const float* upper;
+        std::uint64_t index;
+        float z;
+    };
+    // The cell's case and variant, or false for a cell the surface does not cross.
+    bool cellAt(const Slab& slab, std::uint64_t i, std::uint64_t j, float (&values)[Tetrahedra::kCornerCount],
+                unsigned& cellCase) const;
+    void createVertices(const Slab& slab, Band& band);
+    void connect(const Slab& slab, std::size_t bandIndex);
+    // The mesh index of the vertex on the edge between global nodes first and second, made by this band or
+    // the one before it in this slab, or by the same bands in the slab below.
+    std::uint64_t findVertex(std::size_t bandIndex, std::uint64_t first, std::uint64_t second) const;
 
     IsosurfaceGrid grid_;
     // Global-index offset of each corner from corner 0.
@@ -51,7 +97,12 @@ private:
     // Per edge and axis: the offset of its first corner from corner 0 and the step to its second corner.
     std::array<std::array<float, 3>, Tetrahedra::kEdgeCount> edgeStart_{};
     std::array<std::array<float, 3>, Tetrahedra::kEdgeCount> edgeDelta_{};
-    EdgeVertexMap edgeVertices_;
+    // y of each row of cells, accumulated from the corner step by step.
+    std::vector<float> rowY_;
+    // The bands of the current slab and of the slab below, swapped as each slab starts. An edge lies in one
+    // slab or in the node plane between two, so a cell never needs the vertices of an older slab.
+    std::vector<Band> bands_;
+    std::vector<Band> bandsBelow_;
     TriangleMesh mesh_;
 };
 
@@ -60,7 +111,8 @@ private:
 using SliceEvaluator = std::function<void(float* output, const std::array<float, 3>& sliceCorner)>;
 
 // Evaluates the grid one slice at a time, holding two slices, and triangulates each slab as soon as both of
-// its slices are known.
-TriangleMesh extractIsosurface(const IsosurfaceGrid& grid, const SliceEvaluator& evaluateSlice);
+// its slices are known, its `bands` bands run through `run`.
+TriangleMesh extractIsosurface(const IsosurfaceGrid& grid, const SliceEvaluator& evaluateSlice,
+                               const TaskRunner& run = runTasksInTurn, std::uint64_t bands = 1);
 
 } // namespace Fieldcore

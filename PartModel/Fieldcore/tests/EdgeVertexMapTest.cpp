@@ -22,6 +22,14 @@ TEST(EdgeVertexMap, FindsEveryEntryAcrossGrowth) {
     }
     EXPECT_EQ(map.find(7, 7 + 100), EdgeVertexMap::kNotFound);
     EXPECT_EQ(map.find(7 + 101, 7), EdgeVertexMap::kNotFound);
+
+    // Cleared, it keeps nothing and takes new entries, also ones with old keys.
+    map.clear();
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_EQ(map.find(0, 101), EdgeVertexMap::kNotFound);
+    map.insert(7, 108, 5);
+    EXPECT_EQ(map.find(7, 108), 5u);
+    EXPECT_EQ(map.find(14, 115), EdgeVertexMap::kNotFound);
 }
 
 } // namespace

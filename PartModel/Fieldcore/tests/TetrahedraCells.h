@@ -55,12 +55,16 @@ struct NodeGrid {
         return values[i + j * grid.columns + k * grid.columns * grid.rows];
     }
 
-    TriangleMesh extract() const {
+    TriangleMesh extract(const Fieldcore::TaskRunner& run = Fieldcore::runTasksInTurn,
+                         std::uint64_t bands = 1) const {
         const std::uint64_t sliceNodes = grid.columns * grid.rows;
         std::uint64_t slice = 0; // slices are asked for bottom up, each once
-        return Fieldcore::extractIsosurface(grid, [&](float* output, const std::array<float, 3>&) {
-            std::copy_n(values.begin() + slice++ * sliceNodes, sliceNodes, output);
-        });
+        return Fieldcore::extractIsosurface(
+            grid,
+            [&](float* output, const std::array<float, 3>&) {
+                std::copy_n(values.begin() + slice++ * sliceNodes, sliceNodes, output);
+            },
+            run, bands);
     }
 };
 

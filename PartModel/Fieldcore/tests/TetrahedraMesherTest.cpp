@@ -2,6 +2,7 @@
 #include "TetrahedraMesher.h"
 #include "MeshChecks.h"
 #include "TetrahedraCells.h"
+#include "ThreadPoolEvaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -177,6 +179,31 @@ TEST(TetrahedraMesher, RandomFieldsGiveClosedMeshesWithOneVertexPerCrossedEdge) 
         EXPECT_TRUE(MeshChecks::indicesValidAndAllUsed(mesh));
         EXPECT_EQ(MeshChecks::edgeDefects(mesh), MeshChecks::EdgeDefects{}) << "trial " << trial;
         EXPECT_GE(MeshChecks::enclosedVolume(mesh), 0.0);
+    }
+}
+
+// Bands of rows meshed on a pool's threads, in any order, give the one sweep's mesh bit for bit, however many
+// bands (more than rows of cells included).
+TEST(TetrahedraMesher, BandsOnThreadsGiveTheSweepsMesh) {
+    Fieldcore::ThreadPoolEvaluator pool;
+    pool.start(4);
+    const Fieldcore::TaskRunner onPool = [&](std::uint64_t count, void (*task)(void*, std::uint64_t),
+                                             void* context) { pool.runTasks(count, task, context); };
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    NodeGrid grid(23, 17, 9, 1.0f);
+    for (float& v : grid.values)
+        v = value(random);
+    const TriangleMesh sweep = grid.extract();
+    ASSERT_FALSE(sweep.triangles.empty());
+    for (std::uint64_t bands : {2, 3, 7, 16, 40}) {
+        SCOPED_TRACE(bands);
+        const TriangleMesh banded = grid.extract(onPool, bands);
+        ASSERT_EQ(banded.vertices.size(), sweep.vertices.size());
+        EXPECT_EQ(std::memcmp(banded.vertices.data(), sweep.vertices.data(),
+                              sweep.vertices.size() * sizeof(sweep.vertices[0])),
+                  0);
+        EXPECT_EQ(banded.triangles, sweep.triangles);
     }
 }
 

@@ -43,7 +43,8 @@ struct Grid {
     float corner[3];
 };
 
-std::vector<float> evaluateOnPool(std::size_t workers, const Fieldcore::SegmentArrays& segments, const Grid& grid) {
+std::vector<float> evaluateOnPool(std::size_t workers, const Fieldcore::SegmentArrays& segments,
+                                  const Grid& grid) {
     ThreadPoolEvaluator pool;
     pool.start(workers);
     std::vector<float> output(grid.columns * grid.rows + 1, kOutputSentinel);
@@ -55,7 +56,7 @@ std::vector<float> evaluateOnPool(std::size_t workers, const Fieldcore::SegmentA
 TEST(ThreadPoolEvaluator, AnyWorkerCountGivesTheSingleWorkerOutput) {
     const HandBuiltSegments segments = zigZag(kBlockSize + 1);
     const Grid grids[] = {
-        {7, 3, 0.5f, {-9, -4, 0.1f}},   // fewer rows than workers
+        {7, 3, 0.5f, {-9, -4, 0.1f}},    // fewer rows than workers
         {5, 37, 0.25f, {-9, -4, -0.3f}}, // more rows than workers
         {1, 1, 1.0f, {0, 0, 0}},
     };
@@ -70,12 +71,38 @@ TEST(ThreadPoolEvaluator, AnyWorkerCountGivesTheSingleWorkerOutput) {
             float x = grid.corner[0];
             const float y = Fieldcore::gridRowCoordinate(grid.corner[1], r, grid.step);
             for (std::uint64_t c = 0; c < grid.columns; ++c) {
-                EXPECT_EQ(single[r * grid.columns + c], Fieldcore::evaluateField(segments.view(), x, y, grid.corner[2]))
+                EXPECT_EQ(single[r * grid.columns + c],
+                          Fieldcore::evaluateField(segments.view(), x, y, grid.corner[2]))
                     << "column " << c << " row " << r;
                 x = x + grid.step;
             }
         }
         EXPECT_EQ(single.back(), kOutputSentinel);
+    }
+}
+
+// Jobs one after another without a pause, of changing sizes: a thread that is late for one job must neither
+// claim rows of the next nor leave a row of either unwritten.
+TEST(ThreadPoolEvaluator, BackToBackJobsOfChangingSizesEachGiveTheirOwnGrid) {
+    const HandBuiltSegments segments = zigZag(kBlockSize + 5);
+    ThreadPoolEvaluator pool;
+    pool.start(6);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<std::uint64_t> size(1, 24);
+    for (int job = 0; job < 300; ++job) {
+        const Grid grid{
+            size(random), size(random), 0.5f + 0.01f * static_cast<float>(job % 7), {-6, -3, 0.25f}};
+        std::vector<float> output(grid.columns * grid.rows, kOutputSentinel);
+        pool.submit(&segments.view(), grid.columns, grid.rows, output.data(), grid.step, grid.corner);
+        pool.wait();
+        std::vector<float> expected(grid.columns);
+        for (std::uint64_t row = 0; row < grid.rows; ++row) {
+            Fieldcore::evaluateFieldRow(segments.view(), expected.data(), grid.columns, grid.corner[0],
+                                        Fieldcore::gridRowCoordinate(grid.corner[1], row, grid.step),
+                                        grid.corner[2], grid.step);
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), output.begin() + row * grid.columns))
+                << "job " << job << ", row " << row;
+        }
     }
 }
 
@@ -115,7 +142,7 @@ TEST(ThreadPoolEvaluator, RefusesAJobWhileOneRuns) {
     pool.wait();
     // The running job was not disturbed, and after the wait the same call is accepted.
     EXPECT_EQ(first[64 * 64 - 1], Fieldcore::evaluateField(segments.view(), -9 + 63 * 0.25f,
-                                                            Fieldcore::gridRowCoordinate(-4, 63, 0.25f), 0));
+                                                           Fieldcore::gridRowCoordinate(-4, 63, 0.25f), 0));
     pool.submit(&segments.view(), 2, 2, second.data(), 1, corner);
     pool.wait();
     EXPECT_EQ(second[0], Fieldcore::evaluateField(segments.view(), -9, -4, 0));

@@ -1,0 +1,46 @@
+// A file written beside its target and renamed over it only after a complete, flushed write: a reader never
+// sees a partial file, and a failure part-way (full disk, file size limit) leaves the old target as it was.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace MainJob {
+
+// "cannot write <target>: <the system's reason>".
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ReplacingFile {
+public:
+    // Creates the temporary file in the target's folder (a symbolic link is followed to the file it names).
+    // Throws OutputError when the target is a folder or another non-regular file, or the folder is missing
+    // or not writable.
+    explicit ReplacingFile(const std::string& target);
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    // Removes the temporary file unless committed.
+    ~ReplacingFile();
+
+    // Throws OutputError.
+    void write(const void* data, std::size_t bytes);
+    // Flushes the temporary file to disk and renames it over the target. Throws OutputError.
+    void commit();
+
+private:
+    [[noreturn]] void fail(const std::string& reason) const;
+
+    std::string target_; // as the user named it, for messages
+    std::string destination_;
+    std::string temporary_;
+    int descriptor_ = -1;
+};
+
+// Whether the target could be replaced, tried with a temporary file that is removed again. Throws
+// OutputError with the reason when not.
+void checkOutputPath(const std::string& target);
+
+} // namespace MainJob

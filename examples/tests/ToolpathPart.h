@@ -1,0 +1,32 @@
+// A toolpath's part model in one engine build, with its extractor; released in the right order.
+#pragma once
+
+#include "BandedExtraction.h"
+#include "FieldcoreLibrary.h"
+#include "PartModelBuilder.h"
+#include "toolpath/ToolpathReader.h"
+
+#include <memory>
+
+struct ToolpathPart {
+    ToolpathPart(MainJob::EngineBuild build, const ToolpathText::Toolpath& toolpath)
+        : engine(build, FIELDCORE_LIBRARY_DIR) {
+        const std::unique_ptr<IPeloUnknown> storage = MainJob::fillStorage(engine, toolpath);
+        model = MainJob::finalizeStorage(*storage);
+        parameters = &MainJob::requireInterface<IFieldcorePartModelParameters>(
+            *model, "IFieldcorePartModelParameters");
+        extractor = parameters->createIsosurfaceExtractor();
+    }
+
+    MainJob::BandPlan plan(double cellSize, std::uint64_t bands) const {
+        return MainJob::planBands(parameters->getBoundingBox(), cellSize, bands);
+    }
+    TriangleMesh extract(double cellSize, std::uint64_t bands) {
+        return MainJob::extractInBands(*extractor, plan(cellSize, bands), nullptr);
+    }
+
+    MainJob::FieldcoreLibrary engine;
+    std::unique_ptr<IPeloUnknown> model;
+    IFieldcorePartModelParameters* parameters = nullptr;
+    std::unique_ptr<IFieldcoreIsosurfaceExtractor> extractor;
+};

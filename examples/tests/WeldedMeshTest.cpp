@@ -1,0 +1,79 @@
+// The job's STL as a reader that welds vertices by position sees it: closed, every edge shared by exactly two
+// triangles, and (nearly) no zero-area triangles, also where bead faces lie on round coordinates.
+#include "WeldedMesh.h"
+#include "SampleToolpath.h"
+#include "ToolpathPart.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t kBands = 8; // the job's default, so band seams are part of the check
+
+const char* const kStraightBead = "run 2 1 0\n0 0 0 0 0 1\n5 0 0 0 0 1\n";
+const char* const kCrossingBeads = "run 2 1 0\n-5 0 0 0 0 1\n5 0 0 0 0 1\n"
+                                   "run 2 1 0\n0 -5 0 0 0 1\n0 5 0 0 0 1\n";
+
+struct Case {
+    const char* name;
+    const char* toolpath; // null: the built-in sample
+    double cellSize;
+};
+
+TEST(WeldedMesh, TheJobsMeshesAreClosedAndManifoldOnceWeldedByPosition) {
+    const Case cases[] = {
+        {"sample", nullptr, 0.5},
+        {"sample", nullptr, 0.25},
+        {"sample", nullptr, 0.125},
+        {"straight bead", kStraightBead, 0.25},
+        {"straight bead", kStraightBead, 0.125},
+        {"crossing beads", kCrossingBeads, 0.25},
+        {"crossing beads", kCrossingBeads, 0.125},
+    };
+    for (const Case& c : cases) {
+        ToolpathPart part(MainJob::bestBuild(),
+                          c.toolpath ? ToolpathText::parseToolpath(c.toolpath) : MainJob::sampleToolpath());
+        const TriangleMesh mesh = part.extract(c.cellSize, kBands);
+        ASSERT_FALSE(mesh.triangles.empty()) << c.name;
+        const WeldedMesh::Faults faults = WeldedMesh::faultsOf(mesh);
+        std::printf("%s at %g mm: %zu triangles, %llu open edges, %llu overused edges, %llu zero-area\n",
+                    c.name, c.cellSize, mesh.triangles.size(), (unsigned long long)faults.openEdges,
+                    (unsigned long long)faults.overusedEdges, (unsigned long long)faults.zeroAreaTriangles);
+        EXPECT_EQ(faults.openEdges, 0u) << c.name << " at " << c.cellSize;
+        EXPECT_EQ(faults.overusedEdges, 0u) << c.name << " at " << c.cellSize;
+        EXPECT_LE(faults.zeroAreaTriangles * 1000, mesh.triangles.size()) << c.name << " at " << c.cellSize;
+    }
+}
+
+// The checker itself: a closed tetrahedron is clean; its copy with a split vertex is open; a fin is overused.
+TEST(WeldedMesh, TheCheckerSeesOpenOverusedAndZeroAreaFaces) {
+    TriangleMesh tetrahedron;
+    tetrahedron.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    tetrahedron.triangles = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+    EXPECT_EQ(WeldedMesh::faultsOf(tetrahedron), WeldedMesh::Faults{});
+
+    TriangleMesh duplicated = tetrahedron; // a second vertex at the first's position welds back into it
+    duplicated.vertices.push_back({0, 0, 0});
+    duplicated.triangles[3] = {4, 3, 2};
+    EXPECT_EQ(WeldedMesh::faultsOf(duplicated), WeldedMesh::Faults{});
+
+    TriangleMesh open = tetrahedron;
+    open.triangles.pop_back();
+    EXPECT_EQ(WeldedMesh::faultsOf(open), (WeldedMesh::Faults{3, 0, 0}));
+
+    TriangleMesh fin = tetrahedron;
+    fin.vertices.push_back({1, 1, 1});
+    fin.triangles.push_back({0, 1, 4});
+    EXPECT_EQ(WeldedMesh::faultsOf(fin).overusedEdges, 1u);
+
+    TriangleMesh sliver = tetrahedron;
+    sliver.vertices.push_back({0.5f, 0, 0});
+    sliver.triangles.push_back({0, 4, 1});
+    sliver.triangles.push_back({0, 1, 4});
+    EXPECT_EQ(WeldedMesh::faultsOf(sliver).zeroAreaTriangles, 2u);
+}
+
+} // namespace
