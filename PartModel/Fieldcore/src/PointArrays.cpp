@@ -14,12 +14,12 @@ constexpr std::size_t W = SimdFloat::width;
 
 // Half sizes, core half width and bead centre of every element of block `block`.
 void precomputeBeads(const StorageData& storage, PointArrays& points, std::uint64_t block) {
-    const float* runValues = CpuLayout::blockOf<3>(storage.runValues.data, block);
-    const float* positions = CpuLayout::blockOf<3>(storage.positions.data, block);
-    const float* heightAxes = CpuLayout::blockOf<3>(storage.heightAxes.data, block);
-    float* halfSizes = CpuLayout::blockOf<2>(points.halfSizes.data, block);
-    float* coreHalfWidth = CpuLayout::blockOf<1>(points.coreHalfWidth.data, block);
-    float* beadCentre = CpuLayout::blockOf<3>(points.beadCentre.data, block);
+    const float* runValues = storage.runValues.data + block * CpuLayout::blockFloats<3>;
+    const float* positions = storage.positions.data + block * CpuLayout::blockFloats<3>;
+    const float* heightAxes = storage.heightAxes.data + block * CpuLayout::blockFloats<3>;
+    float* halfSizes = points.halfSizes.data + block * CpuLayout::blockFloats<2>;
+    float* coreHalfWidth = points.coreHalfWidth.data + block * CpuLayout::blockFloats<1>;
+    float* beadCentre = points.beadCentre.data + block * CpuLayout::blockFloats<3>;
     const SimdFloat half = SimdFloat::broadcast(0.5f);
     for (std::size_t lane = 0; lane < B; lane += W) {
         const SimdFloat halfWidth = SimdFloat::load(runValues + lane) * half;
@@ -39,11 +39,11 @@ void precomputeBeads(const StorageData& storage, PointArrays& points, std::uint6
 // The next element's value of each lane of a float3 block: lanes shifted down by one, the last lane taking
 // lane 0 of the following block (zero after the last block).
 void successorBlock(const float* blocks, std::uint64_t block, std::uint64_t blockCount, float* successors) {
-    const float* own = CpuLayout::blockOf<3>(blocks, block);
+    const float* own = blocks + block * CpuLayout::blockFloats<3>;
     for (std::size_t component = 0; component < 3; ++component) {
         std::memcpy(successors + component * B, own + component * B + 1, (B - 1) * sizeof(float));
         successors[component * B + B - 1] =
-            block + 1 < blockCount ? own[CpuLayout::blockIndex<3>(1, component)] : 0.0f;
+            block + 1 < blockCount ? own[CpuLayout::blockFloats<3> + component * B] : 0.0f;
     }
 }
 
@@ -61,13 +61,13 @@ void precomputeSegments(const StorageData& storage, PointArrays& points, std::ui
     successorBlock(points.beadCentre.data, block, blockCount, nextCentre);
     successorBlock(storage.heightAxes.data, block, blockCount, nextHeightAxis);
 
-    const float* centre = CpuLayout::blockOf<3>(points.beadCentre.data, block);
-    const float* heightAxis = CpuLayout::blockOf<3>(storage.heightAxes.data, block);
-    float* toNext = CpuLayout::blockOf<3>(points.toNext.data, block);
-    float* inverseLengthSquared = CpuLayout::blockOf<1>(points.inverseLengthSquared.data, block);
-    float* upAtStart = CpuLayout::blockOf<3>(points.upAtStart.data, block);
-    float* upAtEnd = CpuLayout::blockOf<3>(points.upAtEnd.data, block);
-    float* upChange = CpuLayout::blockOf<3>(points.upChange.data, block);
+    const float* centre = points.beadCentre.data + block * CpuLayout::blockFloats<3>;
+    const float* heightAxis = storage.heightAxes.data + block * CpuLayout::blockFloats<3>;
+    float* toNext = points.toNext.data + block * CpuLayout::blockFloats<3>;
+    float* inverseLengthSquared = points.inverseLengthSquared.data + block * CpuLayout::blockFloats<1>;
+    float* upAtStart = points.upAtStart.data + block * CpuLayout::blockFloats<3>;
+    float* upAtEnd = points.upAtEnd.data + block * CpuLayout::blockFloats<3>;
+    float* upChange = points.upChange.data + block * CpuLayout::blockFloats<3>;
     const SimdFloat two = SimdFloat::broadcast(2.0f);
     for (std::size_t lane = 0; lane < B; lane += W) {
         SimdFloat t[3], h[3], hNext[3];

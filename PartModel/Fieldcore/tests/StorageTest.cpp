@@ -197,10 +197,9 @@ TEST(StorageLayout, BlockAccessorsFindEachComponentOfEachElement) {
         EXPECT_EQ(floatIndex(c), c.floatIndex)
             << c.components << " components, element " << c.element << " component " << c.component;
     }
-    float data[8 * B] = {};
-    EXPECT_EQ(CpuLayout::blockOf<3>(data, 2, 1), data + 7 * B);
-    EXPECT_EQ(CpuLayout::blockOf<2>(data, 3), data + 6 * B);
-    EXPECT_EQ(CpuLayout::blockOf<1>(data, 5), data + 5 * B);
+    EXPECT_EQ(CpuLayout::blockFloats<3>, 3 * B);
+    EXPECT_EQ(CpuLayout::blockFloats<2>, 2 * B);
+    EXPECT_EQ(CpuLayout::blockFloats<1>, B);
 }
 
 TEST(StorageLayout, BlockLayoutPlacesEveryComponentAndZeroesPadding) {
