@@ -13,9 +13,9 @@
 #include "host/SysTypes.h"
 #include "profile/ArcEnt.h"
 #include "profile/EllipseEnt.h"
-#include "profile/GeomTolerance.h"
 #include "profile/LineEnt.h"
 #include "profile/NormalizeAngle.h"
+#include "profile/detail/GeomTolerance.h"
 
 #include <algorithm>
 #include <cmath>

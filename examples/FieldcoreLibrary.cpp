@@ -14,47 +14,20 @@ constexpr const char* kNativeAlignmentSymbol = "_ZN9Fieldcore18getNativeAlignmen
 
 } // namespace
 
-const char* buildName(EngineBuild build) {
-    switch (build) {
-    case EngineBuild::AVX2:
-        return "AVX2";
-    case EngineBuild::AVX:
-        return "AVX";
-    case EngineBuild::SSE2:
-        break;
-    }
-    return "SSE2";
-}
-
 EngineBuild buildNamed(const std::string& name) {
-    for (EngineBuild build : {EngineBuild::AVX2, EngineBuild::AVX, EngineBuild::SSE2}) {
-        if (name == buildName(build)) {
-            return build;
-        }
+    if (const FieldcoreBuilds::Build* build = FieldcoreBuilds::buildNamed(name)) {
+        return *build;
     }
-    throw std::invalid_argument("unknown engine build '" + name + "' (expected AVX2, AVX or SSE2)");
-}
-
-bool processorRuns(EngineBuild build) {
-    __builtin_cpu_init();
-    switch (build) {
-    case EngineBuild::AVX2:
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    case EngineBuild::AVX:
-        return __builtin_cpu_supports("avx");
-    case EngineBuild::SSE2:
-        break;
+    std::string expected;
+    for (std::size_t i = 0; i < FieldcoreBuilds::kBuilds.size(); ++i) {
+        expected += i == 0 ? "" : i + 1 == FieldcoreBuilds::kBuilds.size() ? " or " : ", ";
+        expected += FieldcoreBuilds::kBuilds[i].name;
     }
-    return __builtin_cpu_supports("sse2");
+    throw std::invalid_argument("unknown engine build '" + name + "' (expected " + expected + ")");
 }
 
 EngineBuild bestBuild() {
-    for (EngineBuild build : {EngineBuild::AVX2, EngineBuild::AVX}) {
-        if (processorRuns(build)) {
-            return build;
-        }
-    }
-    return EngineBuild::SSE2;
+    return FieldcoreBuilds::fastestBuild();
 }
 
 std::string defaultLibraryDirectory() {
@@ -68,10 +41,10 @@ std::string defaultLibraryDirectory() {
 
 FieldcoreLibrary::FieldcoreLibrary(EngineBuild build, const std::string& directory)
     : build_(build),
-      path_((std::filesystem::path(directory) / ("libFieldcore-" + std::string(buildName(build)) + ".so"))
-                .string()) {
-    if (!processorRuns(build)) {
-        throw std::runtime_error(std::string("this processor cannot run the ") + buildName(build) + " build");
+      path_(
+          (std::filesystem::path(directory) / ("libFieldcore-" + std::string(build.name) + ".so")).string()) {
+    if (!build.processorRuns()) {
+        throw std::runtime_error(std::string("this processor cannot run the ") + build.name + " build");
     }
     handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {

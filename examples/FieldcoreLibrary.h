@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Fieldcore/Fieldcore.h"
+#include "FieldcoreBuilds.h"
 
 #include <memory>
 #include <stdexcept>
@@ -11,14 +12,12 @@
 
 namespace MainJob {
 
-enum class EngineBuild { AVX2, AVX, SSE2 };
+// One of the engine's builds (FieldcoreBuilds::kBuilds): its name and whether this processor runs it.
+using EngineBuild = FieldcoreBuilds::Build;
 
-const char* buildName(EngineBuild build);
-// Throws std::invalid_argument for a name other than AVX2, AVX or SSE2.
+// Throws std::invalid_argument for a name that is no build of the engine.
 EngineBuild buildNamed(const std::string& name);
-// Whether this processor (and its operating system) can run the build.
-bool processorRuns(EngineBuild build);
-// The fastest build this processor runs: AVX2 with FMA, else AVX, else SSE2.
+// The fastest build this processor runs.
 EngineBuild bestBuild();
 // The directory the engine is installed in beside this program: ../lib from the executable's directory.
 std::string defaultLibraryDirectory();

@@ -170,9 +170,8 @@ int run(const Options& options) {
     const MainJob::FieldcoreLibrary engine(options.engine.value_or(MainJob::bestBuild()),
                                            options.engineDirectory);
     const auto block = engine.getNativeAlignment(Fieldcore::Backend::X64);
-    std::printf("engine      Fieldcore-%s from %s, block size %lld (%.3f s)\n",
-                MainJob::buildName(engine.build()), engine.path().c_str(), static_cast<long long>(block),
-                clock.lap());
+    std::printf("engine      Fieldcore-%s from %s, block size %lld (%.3f s)\n", engine.build().name,
+                engine.path().c_str(), static_cast<long long>(block), clock.lap());
 
     const double elements = static_cast<double>(toolpath.pointCount() + toolpath.runs.size() * block);
     const std::unique_ptr<IPeloUnknown> storage =

@@ -1,14 +1,14 @@
 #include "profile/EllipseEnt.h"
 
-#include "profile/EndPointCache.h"
-#include "profile/ExtremeCoordinate.h"
-#include "profile/FacetWalk.h"
 #include "profile/FormatFixed.h"
-#include "profile/GeomTolerance.h"
-#include "profile/LevelAndColour.h"
-#include "profile/NearerEndPoint.h"
 #include "profile/NormalizeAngle.h"
-#include "profile/SplitByParameter.h"
+#include "profile/detail/EndPointCache.h"
+#include "profile/detail/ExtremeCoordinate.h"
+#include "profile/detail/FacetWalk.h"
+#include "profile/detail/GeomTolerance.h"
+#include "profile/detail/LevelAndColour.h"
+#include "profile/detail/NearerEndPoint.h"
+#include "profile/detail/SplitByParameter.h"
 
 #include <algorithm>
 #include <cmath>

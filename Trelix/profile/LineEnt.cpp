@@ -1,7 +1,7 @@
 #include "profile/LineEnt.h"
 
-#include "profile/LevelAndColour.h"
-#include "profile/SplitByParameter.h"
+#include "profile/detail/LevelAndColour.h"
+#include "profile/detail/SplitByParameter.h"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "gte/Matrix.h"
-#include "profile/GeomTolerance.h"
 #include "profile/TrelixApi.h"
+#include "profile/detail/GeomTolerance.h"
 
 #include <cstddef>
 #include <string>

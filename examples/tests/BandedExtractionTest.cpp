@@ -79,8 +79,8 @@ TEST(BandedExtraction, BandsWeldIntoTheMeshOfOneExtraction) {
 TEST(BandedExtraction, TheThreeBuildsAgreeToRounding) {
     constexpr float kAgreement = 1e-4f; // mm; a few units in the last place of the sample's coordinates
     std::vector<TriangleMesh> meshes;
-    for (const EngineBuild build : {EngineBuild::AVX2, EngineBuild::AVX, EngineBuild::SSE2}) {
-        if (processorRuns(build)) {
+    for (const EngineBuild& build : FieldcoreBuilds::kBuilds) {
+        if (build.processorRuns()) {
             meshes.push_back(SamplePart(build).extract(1));
         }
     }

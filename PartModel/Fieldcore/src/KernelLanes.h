@@ -8,6 +8,7 @@
 #include "SegmentArrays.h"
 #include "Simd.h"
 #include "SimdGroup.h"
+#include "StorageAoSoA.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -48,12 +49,13 @@ struct SegmentBlock {
     const float* upChange;
 
     SegmentBlock(const SegmentArrays& s, std::uint64_t block)
-        : start(s.start + block * 3 * kBlockSize), toNext(s.toNext + block * 3 * kBlockSize),
-          inverseLengthSquared(s.inverseLengthSquared + block * kBlockSize),
-          upAtStart(s.upAtStart + block * 3 * kBlockSize),
-          halfHeight(s.halfSizes + block * 2 * kBlockSize + kBlockSize),
-          coreHalfWidth(s.coreHalfWidth + block * kBlockSize), upChange(s.upChange + block * 3 * kBlockSize) {
-    }
+        : start(s.start + block * CpuLayout::blockFloats<3>),
+          toNext(s.toNext + block * CpuLayout::blockFloats<3>),
+          inverseLengthSquared(s.inverseLengthSquared + block * CpuLayout::blockFloats<1>),
+          upAtStart(s.upAtStart + block * CpuLayout::blockFloats<3>),
+          halfHeight(s.halfSizes + block * CpuLayout::blockFloats<2> + CpuLayout::blockFloats<1>),
+          coreHalfWidth(s.coreHalfWidth + block * CpuLayout::blockFloats<1>),
+          upChange(s.upChange + block * CpuLayout::blockFloats<3>) {}
 };
 
 template <class S> inline S loadComponent(const float* array, std::size_t component, std::size_t first) {

@@ -1,6 +1,7 @@
 #include "PointArrays.h"
 
 #include "Simd.h"
+#include "StorageAoSoA.h"
 
 #include <cstring>
 
@@ -13,12 +14,12 @@ constexpr std::size_t W = SimdFloat::width;
 
 // Half sizes, core half width and bead centre of every element of block `block`.
 void precomputeBeads(const StorageData& storage, PointArrays& points, std::uint64_t block) {
-    const float* runValues = storage.runValues.data + block * 3 * B;
-    const float* positions = storage.positions.data + block * 3 * B;
-    const float* heightAxes = storage.heightAxes.data + block * 3 * B;
-    float* halfSizes = points.halfSizes.data + block * 2 * B;
-    float* coreHalfWidth = points.coreHalfWidth.data + block * B;
-    float* beadCentre = points.beadCentre.data + block * 3 * B;
+    const float* runValues = storage.runValues.data + block * CpuLayout::blockFloats<3>;
+    const float* positions = storage.positions.data + block * CpuLayout::blockFloats<3>;
+    const float* heightAxes = storage.heightAxes.data + block * CpuLayout::blockFloats<3>;
+    float* halfSizes = points.halfSizes.data + block * CpuLayout::blockFloats<2>;
+    float* coreHalfWidth = points.coreHalfWidth.data + block * CpuLayout::blockFloats<1>;
+    float* beadCentre = points.beadCentre.data + block * CpuLayout::blockFloats<3>;
     const SimdFloat half = SimdFloat::broadcast(0.5f);
     for (std::size_t lane = 0; lane < B; lane += W) {
         const SimdFloat halfWidth = SimdFloat::load(runValues + lane) * half;
@@ -38,10 +39,11 @@ void precomputeBeads(const StorageData& storage, PointArrays& points, std::uint6
 // The next element's value of each lane of a float3 block: lanes shifted down by one, the last lane taking
 // lane 0 of the following block (zero after the last block).
 void successorBlock(const float* blocks, std::uint64_t block, std::uint64_t blockCount, float* successors) {
-    const float* own = blocks + block * 3 * B;
+    const float* own = blocks + block * CpuLayout::blockFloats<3>;
     for (std::size_t component = 0; component < 3; ++component) {
         std::memcpy(successors + component * B, own + component * B + 1, (B - 1) * sizeof(float));
-        successors[component * B + B - 1] = block + 1 < blockCount ? own[3 * B + component * B] : 0.0f;
+        successors[component * B + B - 1] =
+            block + 1 < blockCount ? own[CpuLayout::blockFloats<3> + component * B] : 0.0f;
     }
 }
 
@@ -59,13 +61,13 @@ void precomputeSegments(const StorageData& storage, PointArrays& points, std::ui
     successorBlock(points.beadCentre.data, block, blockCount, nextCentre);
     successorBlock(storage.heightAxes.data, block, blockCount, nextHeightAxis);
 
-    const float* centre = points.beadCentre.data + block * 3 * B;
-    const float* heightAxis = storage.heightAxes.data + block * 3 * B;
-    float* toNext = points.toNext.data + block * 3 * B;
-    float* inverseLengthSquared = points.inverseLengthSquared.data + block * B;
-    float* upAtStart = points.upAtStart.data + block * 3 * B;
-    float* upAtEnd = points.upAtEnd.data + block * 3 * B;
-    float* upChange = points.upChange.data + block * 3 * B;
+    const float* centre = points.beadCentre.data + block * CpuLayout::blockFloats<3>;
+    const float* heightAxis = storage.heightAxes.data + block * CpuLayout::blockFloats<3>;
+    float* toNext = points.toNext.data + block * CpuLayout::blockFloats<3>;
+    float* inverseLengthSquared = points.inverseLengthSquared.data + block * CpuLayout::blockFloats<1>;
+    float* upAtStart = points.upAtStart.data + block * CpuLayout::blockFloats<3>;
+    float* upAtEnd = points.upAtEnd.data + block * CpuLayout::blockFloats<3>;
+    float* upChange = points.upChange.data + block * CpuLayout::blockFloats<3>;
     const SimdFloat two = SimdFloat::broadcast(2.0f);
     for (std::size_t lane = 0; lane < B; lane += W) {
         SimdFloat t[3], h[3], hNext[3];

@@ -13,7 +13,8 @@ namespace Fieldcore {
 inline constexpr std::uint64_t kPairBytes = 2 * sizeof(float);
 inline constexpr std::uint64_t kFloatBytes = sizeof(float);
 
-// Members are allocated in declaration order and freed in reverse.
+// The member order is the order in which finalize allocates the arrays, and reversed the order in which a
+// failed finalize and the part model's destructor free them (upChange first): reordering changes both.
 struct PointArrays {
     AlignedArray beadCentre;           // float3: position + (half height - height offset) * height axis
     AlignedArray halfSizes;            // pair: (width / 2, height / 2)

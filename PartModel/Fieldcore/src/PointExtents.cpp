@@ -1,6 +1,7 @@
 #include "PointExtents.h"
 
 #include "Simd.h"
+#include "StorageAoSoA.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -83,12 +84,13 @@ BoundingBox pointBoundingBox(const std::vector<RunRecord>& runs, const AlignedAr
         const std::uint64_t firstBlock = run.start / B;
         const std::uint64_t fullBlocks = run.count / B;
         for (std::uint64_t block = firstBlock; block < firstBlock + fullBlocks; ++block) {
-            accumulator.addFullBlock(beadCentre.data + block * 3 * B, halfSizes.data + block * 2 * B);
+            accumulator.addFullBlock(beadCentre.data + block * CpuLayout::blockFloats<3>,
+                                     halfSizes.data + block * CpuLayout::blockFloats<2>);
         }
         if (run.count % B != 0) {
             const std::uint64_t block = firstBlock + fullBlocks;
-            accumulator.addPartialBlock(beadCentre.data + block * 3 * B, halfSizes.data + block * 2 * B,
-                                        run.count % B);
+            accumulator.addPartialBlock(beadCentre.data + block * CpuLayout::blockFloats<3>,
+                                        halfSizes.data + block * CpuLayout::blockFloats<2>, run.count % B);
         }
     }
     return accumulator.box();
@@ -104,14 +106,14 @@ std::pair<double, double> minimumPointHalfSizes(const std::vector<RunRecord>& ru
         const std::uint64_t firstBlock = run.start / B;
         const std::uint64_t fullBlocks = run.count / B;
         for (std::uint64_t block = firstBlock; block < firstBlock + fullBlocks; ++block) {
-            const float* sizes = halfSizes.data + block * 2 * B;
+            const float* sizes = halfSizes.data + block * CpuLayout::blockFloats<2>;
             for (std::size_t lane = 0; lane < B; lane += W) {
                 width = min(width, SimdFloat::load(sizes + lane));
                 height = min(height, SimdFloat::load(sizes + B + lane));
             }
         }
         if (run.count % B != 0) {
-            const float* sizes = halfSizes.data + (firstBlock + fullBlocks) * 2 * B;
+            const float* sizes = halfSizes.data + (firstBlock + fullBlocks) * CpuLayout::blockFloats<2>;
             partialWidth = std::min(partialWidth, minimumOfFirst(sizes, run.count % B));
             partialHeight = std::min(partialHeight, minimumOfFirst(sizes + B, run.count % B));
         }

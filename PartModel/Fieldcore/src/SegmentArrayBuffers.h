@@ -17,7 +17,8 @@ namespace Fieldcore {
 // The number of segments of the runs: count - 1 for every run of two or more points.
 std::uint64_t segmentCountOf(const std::vector<RunRecord>& runs);
 
-// Members are allocated in declaration order and freed in reverse.
+// The member order is the order in which finalize allocates the arrays, and reversed the order in which a
+// failed finalize and the part model's destructor free them (segmentUpChange first): reordering changes both.
 struct SegmentArrayBuffers {
     std::uint64_t segmentCount;
     std::uint64_t paddedSegmentCount; // segmentCount rounded up to whole blocks

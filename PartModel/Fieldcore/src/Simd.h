@@ -39,10 +39,6 @@ struct SimdFloat {
     }
     friend SimdFloat reciprocalEstimate(SimdFloat a) { return {_mm256_rcp_ps(a.v)}; }
     friend SimdFloat reciprocalSqrtEstimate(SimdFloat a) { return {_mm256_rsqrt_ps(a.v)}; }
-    // Lanes where a > b hold `ifGreater`, the others `otherwise`.
-    friend SimdFloat selectGreater(SimdFloat a, SimdFloat b, SimdFloat ifGreater, SimdFloat otherwise) {
-        return {_mm256_blendv_ps(otherwise.v, ifGreater.v, _mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ))};
-    }
     friend float horizontalMin(SimdFloat a) {
         __m128 m = _mm_min_ps(_mm256_castps256_ps128(a.v), _mm256_extractf128_ps(a.v, 1));
         m = _mm_min_ps(m, _mm_movehl_ps(m, m));
@@ -96,10 +92,6 @@ struct SimdFloat {
     }
     friend SimdFloat reciprocalEstimate(SimdFloat a) { return {_mm_rcp_ps(a.v)}; }
     friend SimdFloat reciprocalSqrtEstimate(SimdFloat a) { return {_mm_rsqrt_ps(a.v)}; }
-    friend SimdFloat selectGreater(SimdFloat a, SimdFloat b, SimdFloat ifGreater, SimdFloat otherwise) {
-        __m128 mask = _mm_cmpgt_ps(a.v, b.v);
-        return {_mm_or_ps(_mm_and_ps(mask, ifGreater.v), _mm_andnot_ps(mask, otherwise.v))};
-    }
     friend float horizontalMin(SimdFloat a) {
         __m128 m = _mm_min_ps(a.v, _mm_movehl_ps(a.v, a.v));
         m = _mm_min_ss(m, _mm_shuffle_ps(m, m, 1));

@@ -18,6 +18,12 @@ template <class T, std::size_t VectorBytes, std::size_t VectorsPerBlock> struct 
         static_cast<std::int64_t>(VectorBytes / sizeof(T) * VectorsPerBlock);
     static_assert((blockSize & (blockSize - 1)) == 0, "blocks are a power of two elements");
 
+    // Floats in one block of an array of `Components`-float elements: block k starts k times this in, and
+    // its B values of component c another c * B in. A constant, not a function: the kernel's block pointers
+    // stay plain arithmetic, which GCC schedules best (a call there measured 1.5 times slower in bench/).
+    template <std::uint64_t Components>
+    static constexpr std::uint64_t blockFloats = static_cast<std::uint64_t>(blockSize) * Components;
+
     // Position of `component` of element `element` among the floats of an array of `Components`-float
     // elements.
     template <std::uint64_t Components>

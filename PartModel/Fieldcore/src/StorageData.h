@@ -24,7 +24,8 @@ static_assert(offsetof(RunRecord, count) == 16);
 
 inline constexpr std::uint64_t kFloat3Bytes = 3 * sizeof(float);
 
-// Members are destroyed in reverse order: marks, runs, then the arrays from run values back to positions.
+// The member order fixes the order in which a storage's destructor and the part model's release this block:
+// marks, runs, then the arrays from run values back to positions. Reordering changes it.
 struct StorageData {
     AlignedArray positions;
     AlignedArray secondVectors;

@@ -162,6 +162,46 @@ TEST(StorageGrowth, CapacityRuleAndItsLimit) {
     EXPECT_EQ(huge.grownCapacity(huge.capacity + 1, 64, Fieldcore::kFloat3Bytes), std::int64_t{1} << 60);
 }
 
+// The block layout's positions, written out: a block holds B values of each component in turn.
+TEST(StorageLayout, BlockAccessorsFindEachComponentOfEachElement) {
+    using Fieldcore::CpuLayout;
+    struct Case {
+        std::uint64_t components, element, component, floatIndex;
+    };
+    const Case cases[] = {
+        {3, 0, 0, 0},
+        {3, 1, 0, 1},
+        {3, 0, 1, B},
+        {3, 0, 2, 2 * B},
+        {3, B - 1, 2, 3 * B - 1},
+        {3, B, 0, 3 * B},
+        {3, B + 1, 2, 5 * B + 1},
+        {3, 2 * B + 5, 1, 7 * B + 5},
+        {2, B - 1, 1, 2 * B - 1},
+        {2, B + 3, 0, 2 * B + 3},
+        {2, B + 3, 1, 3 * B + 3},
+        {1, 0, 0, 0},
+        {1, 3 * B + 4, 0, 3 * B + 4},
+    };
+    const auto floatIndex = [](const Case& c) {
+        switch (c.components) {
+        case 1:
+            return CpuLayout::floatIndex<1>(c.element, c.component);
+        case 2:
+            return CpuLayout::floatIndex<2>(c.element, c.component);
+        default:
+            return CpuLayout::floatIndex<3>(c.element, c.component);
+        }
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(floatIndex(c), c.floatIndex)
+            << c.components << " components, element " << c.element << " component " << c.component;
+    }
+    EXPECT_EQ(CpuLayout::blockFloats<3>, 3 * B);
+    EXPECT_EQ(CpuLayout::blockFloats<2>, 2 * B);
+    EXPECT_EQ(CpuLayout::blockFloats<1>, B);
+}
+
 TEST(StorageLayout, BlockLayoutPlacesEveryComponentAndZeroesPadding) {
     std::unique_ptr<IPeloUnknown> storage =
         Fieldcore::createPlatformSpecificStorage(Fieldcore::Backend::X64, 0);
@@ -180,9 +220,6 @@ TEST(StorageLayout, BlockLayoutPlacesEveryComponentAndZeroesPadding) {
 
     const std::vector<const AlignedArray*> vectors = {&data.positions, &data.secondVectors, &data.heightAxes,
                                                       &data.fourthVectors};
-    const auto floatAt = [](std::uint64_t element, std::uint64_t component) {
-        return element / B * 3 * B + element % B + component * B;
-    };
     for (const RunRecord& run : data.runs) {
         for (std::uint64_t k = 0; k < run.paddedCount; ++k) {
             const std::uint64_t element = run.start + k;
@@ -190,7 +227,7 @@ TEST(StorageLayout, BlockLayoutPlacesEveryComponentAndZeroesPadding) {
                 for (int v = 0; v < 4; ++v) {
                     const float expected =
                         k < run.count ? static_cast<float>(k * 100 + v * 10 + component) : 0.0f;
-                    ASSERT_EQ(vectors[v]->data[floatAt(element, component)], expected)
+                    ASSERT_EQ(blockElement(*vectors[v], element, component), expected)
                         << "array " << v << " element " << element << " component " << component;
                 }
             }
@@ -200,12 +237,12 @@ TEST(StorageLayout, BlockLayoutPlacesEveryComponentAndZeroesPadding) {
     for (std::uint64_t element = B; element < 3 * B; ++element) {
         for (std::uint64_t component = 0; component < 3; ++component) {
             const float expected = element < 2 * B + 2 ? second[component] : 0.0f;
-            ASSERT_EQ(data.runValues.data[floatAt(element, component)], expected) << element;
+            ASSERT_EQ(blockElement(data.runValues, element, component), expected) << element;
         }
     }
-    EXPECT_EQ(data.runValues.data[floatAt(0, 0)], 4.0f);
-    EXPECT_EQ(data.runValues.data[floatAt(2, 1)], 2.0f);
-    EXPECT_EQ(data.runValues.data[floatAt(3, 0)], 0.0f);
+    EXPECT_EQ(blockElement(data.runValues, 0, 0), 4.0f);
+    EXPECT_EQ(blockElement(data.runValues, 2, 1), 2.0f);
+    EXPECT_EQ(blockElement(data.runValues, 3, 0), 0.0f);
 }
 
 TEST(StorageLayout, PlaneLayoutPlacesEveryComponentAndMovesPlanesOnGrowth) {

@@ -1,28 +1,24 @@
 // Runs one engine build's tests, or skips them all when this processor cannot execute that build.
+#include "FieldcoreBuilds.h"
+
 #include <gtest/gtest.h>
 
-#include <string_view>
+#include <cstdio>
 
 namespace {
 
-bool processorRuns(std::string_view isa) {
-    __builtin_cpu_init();
-    if (isa == "AVX2") {
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    }
-    if (isa == "AVX") {
-        return __builtin_cpu_supports("avx");
-    }
-    return __builtin_cpu_supports("sse2");
-}
-
 class InstructionSetGate : public ::testing::Environment {
 public:
+    explicit InstructionSetGate(const FieldcoreBuilds::Build& build) : build_(build) {}
+
     void SetUp() override {
-        if (!processorRuns(FIELDCORE_TEST_ISA)) {
-            GTEST_SKIP() << "this processor cannot run the " FIELDCORE_TEST_ISA " build";
+        if (!build_.processorRuns()) {
+            GTEST_SKIP() << "this processor cannot run the " << build_.name << " build";
         }
     }
+
+private:
+    const FieldcoreBuilds::Build& build_;
 };
 
 } // namespace
@@ -35,7 +31,12 @@ extern "C" const char* __asan_default_options() {
 }
 
 int main(int argc, char** argv) {
+    const FieldcoreBuilds::Build* build = FieldcoreBuilds::buildNamed(FIELDCORE_TEST_ISA);
+    if (build == nullptr) {
+        std::fprintf(stderr, "the build " FIELDCORE_TEST_ISA " is missing from FieldcoreBuilds.h\n");
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new InstructionSetGate);
+    ::testing::AddGlobalTestEnvironment(new InstructionSetGate(*build));
     return RUN_ALL_TESTS();
 }

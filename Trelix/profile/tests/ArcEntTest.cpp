@@ -1,9 +1,9 @@
 #include "profile/ArcEnt.h"
 
 #include "EntityExpectations.h"
-#include "profile/FacetWalk.h"
 #include "profile/LineEnt.h"
 #include "profile/NormalizeAngle.h"
+#include "profile/detail/FacetWalk.h"
 
 #include <gtest/gtest.h>
 

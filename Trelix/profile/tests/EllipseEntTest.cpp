@@ -1,9 +1,9 @@
 #include "profile/EllipseEnt.h"
 
 #include "EntityExpectations.h"
-#include "profile/FacetWalk.h"
 #include "profile/LineEnt.h"
 #include "profile/NormalizeAngle.h"
+#include "profile/detail/FacetWalk.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,7 @@ HOST_API extern TpGrpMgr TpMainGrpMgr;
 
 // Stores a copy of the record as a new entity with the next id, the colour, level and attributes; sets
 // the record's id, node and alive bit, returns the node through `node` (when not null) and sets ok.
+// `mode` and `redraw` are ignored.
 HOST_API void store_ent(ent& record, DB_LIST_ENT** node, short mode, unsigned char color, int level,
                         const attributes& attrib, bool& ok, bool redraw);
 // Reads the first live entity from *cursor on whose type has a bit in typeMask (and, when selectedOnly is
@@ -34,9 +35,11 @@ HOST_API void get_ent_assoc(DB_LIST_ENT** cursor, DB_LIST_ENT** found, ent& out,
 // Copies the node's entity into `out`; non-zero for a null, unknown or deleted node.
 HOST_API int get_ent_from_eptr(DB_LIST_ENT* node, ent& out);
 // Writes the record over the stored entity it names (its node and id); non-zero when it names none.
+// `mode` is ignored.
 HOST_API int rewrite_ent(ent& record, int mode);
 // Deletes the node's entity (unlinks it from the database), or blanks it when `blank` is set. `done`
-// (when not null) tells whether anything happened. Non-zero for a null, unknown or deleted node.
+// (when not null) tells whether anything happened. Non-zero for a null, unknown or deleted node. The
+// entity's associations stay either way: `redraw`, `keepAssociations` and `undo` are ignored.
 HOST_API int delete_ent(DB_LIST_ENT* node, bool redraw, bool blank, bool keepAssociations, bool* done,
                         bool undo);
 
@@ -110,7 +113,7 @@ HOST_API void chain_to_eptrs(CHAIN* chain, bool hostOption, DB_LIST_ENT**& nodes
 // z is the contour's depth in the view, count the number of records written. ok false (records beyond the
 // start index undefined) when an element leaves the view's plane by more than the tolerance (or an arc's
 // plane is not the view's), when more than `capacity` records would be needed, for entities other than
-// lines and arcs and for an empty chain. `flag`, `option1` and `option2` are left as they are.
+// lines and arcs and for an empty chain. `flag` is left as it is; `option1` and `option2` are ignored.
 HOST_API void chain_to_ctour_array(CHAIN* chain, ctour_rec* records, double& z, short view, long capacity,
                                    long startIndex, long& count, bool& flag, bool option1, double tolerance,
                                    bool option2, bool& ok);

@@ -18,9 +18,11 @@ public:
     // The list's record of the operation, or null.
     operation* OpByID(long id);
     std::size_t size() const { return m_ops.size(); }
-    // Reads the operation's entity into `record`; false when there is no such operation.
+    // Reads the operation's entity into `record`; false when there is no such operation. `lock` and
+    // `quiet` are ignored.
     bool DatabaseRetrieve(long id, ent& record, bool lock, bool quiet);
     // Writes the entity back to the database and the list; false when it names no operation of the list.
+    // `regenerate` and `quiet` are ignored.
     bool UpdateListAndDB(ent& record, bool regenerate, bool quiet);
 
     // Stand-in's own: adds an operation (its id given, or the next free one when 0) and returns its id.

@@ -89,6 +89,7 @@ public:
     long GetID() const { return m_id; }
     int GetType() const { return m_type; }
     void SetType(int type) { m_type = type; }
+    // The plane's own view number; `planes` is ignored.
     short GetViewNo(const HostPlanes& planes) const;
     Matrix33 GetMatrix33() const;
     void SetMatrix33(const Matrix33& matrix);
@@ -118,7 +119,7 @@ public:
     const PlanePoint& GetOrigin() const { return m_origin; }
     void SetOrigin(const PlanePoint& origin) { m_origin = origin; }
     // True when the plane's axes equal the matrix and its origin the point, each element within
-    // kMatrixMatch. `hostOption` is passed through by callers; the stand-in gives it no meaning.
+    // kMatrixMatch. `hostOption` is ignored.
     bool MatrixAndOriginAreEqual(const Matrix33& matrix, const PlanePoint& origin, bool hostOption) const;
 
 private:
@@ -145,7 +146,8 @@ public:
     // `activate` is set. Returns the added plane; a failed add adds nothing and returns a plane of id 0.
     Plane Add(const Plane& plane, bool activate);
 
-    // A copy of the active plane of the type (construction plane for an unknown type).
+    // A copy of the active plane of the type (construction plane for an unknown type). `refresh` is
+    // ignored.
     Plane GetActivePlane(int type, bool refresh) const;
     short GetActiveViewNo(int type) const;
     // Makes the plane the active one of the type; false when the plane or the type does not exist.

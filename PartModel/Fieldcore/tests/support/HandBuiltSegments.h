@@ -5,6 +5,7 @@
 
 #include "SegmentArrays.h"
 #include "Simd.h"
+#include "StorageAoSoA.h"
 
 #include <cmath>
 #include <cstddef>
@@ -48,8 +49,8 @@ public:
         inverseLengthSquared[k] = l;
         setFloat3(upAtStart.get(), k, q0);
         setFloat3(upChange.get(), k, q1);
-        halfSizes[pairIndex(k, 0)] = halfWidth;
-        halfSizes[pairIndex(k, 1)] = halfHeight;
+        halfSizes[Fieldcore::CpuLayout::floatIndex<2>(k, 0)] = halfWidth;
+        halfSizes[Fieldcore::CpuLayout::floatIndex<2>(k, 1)] = halfHeight;
         coreHalfWidth[k] = halfWidth - halfHeight;
     }
 
@@ -83,18 +84,10 @@ private:
         return p;
     }
 
-    static std::size_t componentIndex(std::uint64_t k, std::size_t component, std::size_t components) {
-        return static_cast<std::size_t>(k / Fieldcore::kBlockSize * components * Fieldcore::kBlockSize +
-                                        component * Fieldcore::kBlockSize + k % Fieldcore::kBlockSize);
-    }
-    static std::size_t pairIndex(std::uint64_t k, std::size_t component) {
-        return componentIndex(k, component, 2);
-    }
-
     static void setFloat3(float* array, std::uint64_t k, Float3 v) {
-        array[componentIndex(k, 0, 3)] = v.x;
-        array[componentIndex(k, 1, 3)] = v.y;
-        array[componentIndex(k, 2, 3)] = v.z;
+        array[Fieldcore::CpuLayout::floatIndex<3>(k, 0)] = v.x;
+        array[Fieldcore::CpuLayout::floatIndex<3>(k, 1)] = v.y;
+        array[Fieldcore::CpuLayout::floatIndex<3>(k, 2)] = v.z;
     }
 
     static Float3 perpendicularPart(Float3 h, Float3 d, float l) {

@@ -3,8 +3,8 @@
 // step.
 #pragma once
 
-#include "profile/GeomTolerance.h"
 #include "profile/NormalizeAngle.h"
+#include "profile/detail/GeomTolerance.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SegmentArrays.h"
-#include "Simd.h"
+#include "StorageAoSoA.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +26,10 @@ struct ScalarSegment {
 };
 
 inline ScalarSegment scalarSegmentOf(const Fieldcore::SegmentArrays& s, std::uint64_t k) {
-    constexpr std::uint64_t B = Fieldcore::kBlockSize;
-    const std::uint64_t block = k / B, lane = k % B;
+    using Fieldcore::CpuLayout;
     ScalarSegment out{};
     for (std::size_t c = 0; c < 3; ++c) {
-        const std::uint64_t i = block * 3 * B + c * B + lane;
+        const std::uint64_t i = CpuLayout::floatIndex<3>(k, c);
         out.a[c] = s.start[i];
         out.d[c] = s.toNext[i];
         out.q0[c] = s.upAtStart[i];
@@ -38,7 +37,7 @@ inline ScalarSegment scalarSegmentOf(const Fieldcore::SegmentArrays& s, std::uin
     }
     out.l = s.inverseLengthSquared[k];
     out.f = s.coreHalfWidth[k];
-    out.hh = s.halfSizes[block * 2 * B + B + lane];
+    out.hh = s.halfSizes[CpuLayout::floatIndex<2>(k, 1)];
     return out;
 }
 

@@ -1,4 +1,4 @@
-#include "profile/FacetWalk.h"
+#include "profile/detail/FacetWalk.h"
 
 FacetCount CountFacets(double sweep, double halfAngle) {
     const double quotient = std::fabs(sweep / (2.0 * halfAngle));
