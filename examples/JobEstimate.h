@@ -24,8 +24,8 @@ struct JobEstimate {
 };
 
 // The beads' surface area bounds the part's (a union's surface lies within its members'), so the estimate
-// errs high where beads overlap, as layers of a wall do: about 2.5 times the triangles on the built-in sample,
-// and 5 to 8 times the memory, with room for every vector's growth and for beads at band seams.
+// errs high where beads overlap, as layers of a wall do: about 2.5 times the triangles on the built-in
+// sample, and 5 to 8 times the memory, with room for every vector's growth and for beads at band seams.
 JobEstimate estimateJob(const ToolpathText::Toolpath& toolpath, const BandPlan& plan);
 
 // Why the job cannot run on this estimate (the STL's triangle count, or the memory limit), or nullopt.
