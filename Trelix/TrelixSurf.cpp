@@ -3,6 +3,7 @@
 #include "TrelixSurf.h"
 
 #include "EntityCreation.h"
+#include "HostPointConversion.h"
 #include "hostmiscfncs.h"
 
 #include "host/HostApp.h"
@@ -28,14 +29,10 @@ constexpr int kTranslateMove = 0;
 constexpr int kTranslateCopy = 1;
 constexpr short kClosestPointView = -1;
 
-VectorEnt ToVector(const p_3d& p) {
-    return {p.x, p.y, p.z};
-}
-
 // Runs the host's projection on a copy of the data; true when its result lies within maxDistance.
 bool KernelProjection(surf_type data, short view, bool kernelFlag, const VectorEnt& point, const p_2d& start,
                       p_2d& uv, p_3d& projected, double maxDistance) {
-    const p_3d target{point.x, point.y, point.z};
+    const p_3d target = ToHost(point);
     if (!project_pt_onto_surf(data, view, kernelFlag, target, start, uv, projected))
         return false;
     const double d = ToVector(projected).Distance(point);
@@ -69,7 +66,7 @@ bool CalcSurfaceNormal(const surf_type& surface, double u, double v, HostPoint& 
         n = {n.x / length, n.y / length, n.z / length};
     if ((surface.flags & kNormalReversedBit) != 0)
         n = -n;
-    normal = {n.x, n.y, n.z};
+    normal = ToHost(n);
     return true;
 }
 
@@ -77,8 +74,8 @@ bool ProjectPointOntoSurface(const surf_type& surface, std::int16_t view, bool k
                              const HostPoint& point, const p_2d& startUV, p_2d& uv, HostPoint& projected,
                              double maxDistance) {
     p_3d onSurface = projected;
-    const bool accepted = KernelProjection(surface, view, kernelFlag, {point.x, point.y, point.z}, startUV,
-                                           uv, onSurface, maxDistance);
+    const bool accepted =
+        KernelProjection(surface, view, kernelFlag, ToVector(point), startUV, uv, onSurface, maxDistance);
     projected = onSurface;
     return accepted;
 }
@@ -182,7 +179,7 @@ bool TrelixSurf::CalcPoint(double u, double v, VectorEnt& point) const {
     HostPoint result;
     if (!CalcSurfacePoint(m_surfEnt.u.sf, u, v, result))
         return false;
-    point = {result.x, result.y, result.z};
+    point = ToVector(result);
     return true;
 }
 
@@ -191,7 +188,7 @@ bool TrelixSurf::CalcNormal(double u, double v, VectorEnt& normal) const {
     HostPoint result;
     if (!CalcSurfaceNormal(m_surfEnt.u.sf, u, v, result))
         return false;
-    normal = {result.x, result.y, result.z};
+    normal = ToVector(result);
     return true;
 }
 
@@ -346,7 +343,7 @@ void TrelixSurf::DrawPolyLine(std::uint8_t colour, int level) const {
             const VectorEnt& b = list[i].m_point;
             DB_LIST_ENT* node = nullptr;
             bool ok = false;
-            PLine({a.x, a.y, a.z}, {b.x, b.y, b.z}, false, 1, colour, level, 1, &node, ok);
+            PLine(ToHost(a), ToHost(b), false, 1, colour, level, 1, &node, ok);
         }
     }
 }

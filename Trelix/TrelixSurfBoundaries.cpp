@@ -2,6 +2,8 @@
 // parameter rectangle, refined against the chordal tolerance) and the extreme points of the bounding box.
 #include "TrelixSurf.h"
 
+#include "HostPointConversion.h"
+
 #include "host/HostCore.h"
 #include "host/HostCoreBase.h"
 #include "host/HostCurveSurfGeom.h"
@@ -65,7 +67,7 @@ void TrelixSurf::InitPointCloud() {
             SurfacePoint& sample = m_worldCloud[i * n + j];
             p_3d results[3] = {};
             if (eval_surf(m_surfEnt.u.sf, 0, u, v, results, false, false) == 0) {
-                sample.m_point = {results[0].x, results[0].y, results[0].z};
+                sample.m_point = ToVector(results[0]);
                 sample.m_uv = UVPoint(u, v);
             }
             sample.m_surface = this;
@@ -113,7 +115,7 @@ void TrelixSurf::GetTrimBoundariesFromSurface() {
                 if (eval_surf(data, 0, pair[0], pair[1], results, false, false) != 0)
                     continue;
                 SurfacePoint point(this);
-                point.m_point = {results[0].x, results[0].y, results[0].z};
+                point.m_point = ToVector(results[0]);
                 point.m_uv = UVPoint(pair[0], pair[1]);
                 scratch.push_back(point);
             }

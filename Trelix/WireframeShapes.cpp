@@ -1,6 +1,7 @@
 #include "WireframeShapes.h"
 
 #include "EntityCreation.h"
+#include "HostPointConversion.h"
 
 #include "host/HostApp.h"
 #include "host/HostCore.h"
@@ -64,14 +65,14 @@ void block(double x1, double y1, double z1, double x2, double y2, double z2, uns
 
 void cone(const HostPoint& first, const HostPoint& second, double firstRadius, double secondRadius,
           unsigned char colour, int level, unsigned char attribute, bool& ok) {
-    const VectorEnt axis = VectorEnt(first.x, first.y, first.z) - VectorEnt(second.x, second.y, second.z);
+    const VectorEnt axis = ToVector(first) - ToVector(second);
     if (axis.Length() < tol) {
         ok = false;
         return;
     }
     const VectorEnt unit = axis.UnitVector();
     short view = 1;
-    find_view_k(p_3d{unit.x, unit.y, unit.z}, view, true, ok);
+    find_view_k(ToHost(unit), view, true, ok);
     if (!ok)
         return;
     DB_LIST_ENT* node = nullptr;

@@ -3,6 +3,7 @@
 #include "peloconversions.h"
 
 #include "EntityCreation.h"
+#include "HostPointConversion.h"
 #include "PlaneHelpers.h"
 
 #include "host/HostApp.h"
@@ -51,14 +52,6 @@ constexpr long kMinContourRecords = 100;
 // The largest gap that still joins two entities of a chain.
 constexpr double kChainGap = 1e-5;
 constexpr std::size_t kCopiousGroupBytes = sizeof(p_3d);
-
-VectorEnt ToVector(const p_3d& p) {
-    return {p.x, p.y, p.z};
-}
-
-p_3d ToHost(const VectorEnt& v) {
-    return {v.x, v.y, v.z};
-}
 
 bool AtMost(double value, double limit) {
     return value < limit || std::fabs(value - limit) < kScalarTol;
@@ -232,7 +225,7 @@ bool ProfEntToHostEnt(std::shared_ptr<ProfileEnt> entity, int view, unsigned cha
     case kLineEntType: {
         const VectorEnt& s = entity->StartPt();
         const VectorEnt& e = entity->EndPt();
-        PLine({s.x, s.y, s.z}, {e.x, e.y, e.z}, true, view, colour, level, 1, &node, ok);
+        PLine(ToHost(s), ToHost(e), true, view, colour, level, 1, &node, ok);
         break;
     }
     case kArcEntType: {
@@ -240,8 +233,8 @@ bool ProfEntToHostEnt(std::shared_ptr<ProfileEnt> entity, int view, unsigned cha
         if (!arc)
             return false;
         const VectorEnt& c = arc->m_center;
-        PArc({c.x, c.y, c.z}, true, view, arc->m_radius, arc->m_startAngle, arc->m_sweepAngle, colour, level,
-             1, &node, ok);
+        PArc(ToHost(c), true, view, arc->m_radius, arc->m_startAngle, arc->m_sweepAngle, colour, level, 1,
+             &node, ok);
         break;
     }
     case kEllipseEntType: {
@@ -301,7 +294,7 @@ bool PointsToHostEnts(PointList points, int view, unsigned char colour, int leve
     for (const VectorEnt& point : points.m_points) {
         DB_LIST_ENT* node = nullptr;
         bool ok = false;
-        PPoint({point.x, point.y, point.z}, false, view, colour, level, &node, ok);
+        PPoint(ToHost(point), false, view, colour, level, &node, ok);
         const bool stored = ok && node && node->eptr && node->eptr->id != 0;
         if (stored)
             records.push_back(*node->eptr);
