@@ -42,11 +42,7 @@ TEST(OlvaneModuleLoad, TheLoadAttachedOlvaneAsAnExtensionModuleOfItsOwnHandle) {
     ASSERT_NE(olvane, nullptr) << dlerror();
     EXPECT_NE(olvane, GetModuleHandleW(nullptr));
     EXPECT_NE(olvane, GetModuleHandleW(L"Trelix"));
-    const AFX_EXTENSION_MODULE* record = nullptr;
-    for (const auto* initialised : MfcTest::InitialisedExtensionModules()) {
-        if (initialised->hModule == olvane)
-            record = initialised;
-    }
+    const AFX_EXTENSION_MODULE* record = MfcTest::InitialisedExtensionModuleOf(olvane);
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->bInitialized);
     EXPECT_EQ(record->hResource, olvane);

@@ -12,13 +12,7 @@ namespace {
 
 using WinTest::FakeModule;
 
-const AFX_EXTENSION_MODULE* InitialisedRecordOf(HMODULE module) {
-    for (const auto* record : MfcTest::InitialisedExtensionModules()) {
-        if (record->hModule == module)
-            return record;
-    }
-    return nullptr;
-}
+using MfcTest::InitialisedExtensionModuleOf;
 
 class ModuleEntryTest : public ::testing::Test {
 protected:
@@ -37,7 +31,7 @@ TEST_F(ModuleEntryTest, HandleIsNullBeforeAttach) {
 TEST_F(ModuleEntryTest, AttachKeepsTheHandleAndMakesItTheRecordsResourceModule) {
     ASSERT_EQ(DllMain(FakeModule(1), DLL_PROCESS_ATTACH, nullptr), 1);
     EXPECT_EQ(TrelixModuleHandle(), FakeModule(1));
-    const AFX_EXTENSION_MODULE* record = InitialisedRecordOf(FakeModule(1));
+    const AFX_EXTENSION_MODULE* record = InitialisedExtensionModuleOf(FakeModule(1));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->hResource, FakeModule(1));
     // Attaching does not touch the caller's resource module.
@@ -64,8 +58,8 @@ TEST_F(ModuleEntryTest, DetachTerminatesThisModuleOnlyAndKeepsTheHandle) {
     ASSERT_EQ(DllMain(FakeModule(6), DLL_PROCESS_ATTACH, nullptr), 1);
 
     EXPECT_EQ(DllMain(FakeModule(6), DLL_PROCESS_DETACH, nullptr), 1);
-    EXPECT_EQ(InitialisedRecordOf(FakeModule(6)), nullptr);
-    EXPECT_NE(InitialisedRecordOf(FakeModule(5)), nullptr);
+    EXPECT_EQ(InitialisedExtensionModuleOf(FakeModule(6)), nullptr);
+    EXPECT_NE(InitialisedExtensionModuleOf(FakeModule(5)), nullptr);
     const auto events = MfcTest::ExtensionModuleEvents();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, MfcTest::ExtensionModuleEvent::Kind::Term);

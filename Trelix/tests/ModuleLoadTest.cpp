@@ -19,11 +19,7 @@ TEST(ModuleLoadTest, TheLoadAttachedTrelixAsAnExtensionModuleOfItsOwnHandle) {
     const HMODULE trelix = TrelixModule();
     ASSERT_NE(trelix, nullptr);
     ASSERT_NE(trelix, GetModuleHandleW(nullptr));
-    const AFX_EXTENSION_MODULE* record = nullptr;
-    for (const auto* initialised : MfcTest::InitialisedExtensionModules()) {
-        if (initialised->hModule == trelix)
-            record = initialised;
-    }
+    const AFX_EXTENSION_MODULE* record = MfcTest::InitialisedExtensionModuleOf(trelix);
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->bInitialized);
     EXPECT_EQ(record->hResource, trelix);

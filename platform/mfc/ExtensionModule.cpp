@@ -79,6 +79,14 @@ std::vector<const AFX_EXTENSION_MODULE*> InitialisedExtensionModules() {
     return {modules.initialised.begin(), modules.initialised.end()};
 }
 
+const AFX_EXTENSION_MODULE* InitialisedExtensionModuleOf(HMODULE module) {
+    for (const AFX_EXTENSION_MODULE* record : InitialisedExtensionModules()) {
+        if (record->hModule == module)
+            return record;
+    }
+    return nullptr;
+}
+
 } // namespace MfcTest
 
 void mfc::detail::ResetExtensionModules() {

@@ -25,6 +25,8 @@ MFC_API std::vector<ExtensionModuleEvent> ExtensionModuleEvents();
 // The records initialised and not yet terminated, whenever that happened (a reset keeps them: they belong
 // to the modules loaded in the process).
 MFC_API std::vector<const AFX_EXTENSION_MODULE*> InitialisedExtensionModules();
+// The initialised record of the module, or null.
+MFC_API const AFX_EXTENSION_MODULE* InitialisedExtensionModuleOf(HMODULE module);
 
 // Removes the thread object (AfxGetThread answers null) or puts a fresh one without a main window back.
 MFC_API void SetThreadObjectPresent(bool present);
