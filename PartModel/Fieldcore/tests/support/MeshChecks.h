@@ -1,4 +1,4 @@
-// Checks on extracted triangle meshes shared by the engine's and the examples' tests.
+// Checks on extracted triangle meshes shared by the engine's and the main job's tests.
 #pragma once
 
 #include "Fieldcore/Fieldcore.h"
