@@ -50,7 +50,7 @@ bool WalksU(UVStart edge) {
     return edge == UVSTART_MIN_V || edge == UVSTART_MAX_V;
 }
 
-// False when the list cannot be made that long; it then keeps what it held.
+// False when the list cannot be made that long.
 bool Resized(SurfacePointList& list, std::uint64_t count) {
     try {
         list.resize(count);

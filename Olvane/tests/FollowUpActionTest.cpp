@@ -289,8 +289,9 @@ TEST_F(OutlineTransferTest, AChainListAConfirmedSessionLeavesIsFreed) {
     RunSessionLeavingAList(true);
     ExpectNoChainLeaked();
     // The list is the session's, not a pick: the operation's outline chain is attached anew, alone.
-    EXPECT_EQ(HostTest::OperationChains(opId),
-              (std::vector<OperationChain>{{1, {{lines[0], 0}}}, {2, {{lines[2], 0}}}, {3, {{lines[1], 1}}}}));
+    EXPECT_EQ(
+        HostTest::OperationChains(opId),
+        (std::vector<OperationChain>{{1, {{lines[0], 0}}}, {2, {{lines[2], 0}}}, {3, {{lines[1], 1}}}}));
 }
 
 TEST_F(OutlineTransferTest, AChainListACancelledSessionLeavesIsFreed) {

@@ -192,8 +192,8 @@ TEST_F(TrelixSurfBoundariesTest, ALoopWhoseCountWordRunsPastTheTrimArrayIsLeftOu
         for (std::size_t k = 0; k < lists.size(); ++k)
             EXPECT_EQ(lists[k].Index(), c.indices[k]);
     }
-    const SurfProbe spanning(HostTest::StoreTrimmedSurface(Plane(1.0), {intoTheNext, kSquare}, true, 1), kChord,
-                             1);
+    const SurfProbe spanning(HostTest::StoreTrimmedSurface(Plane(1.0), {intoTheNext, kSquare}, true, 1),
+                             kChord, 1);
     EXPECT_EQ(spanning.WorldBoundaries().at(0).size(), 8u); // seven pairs and the closing point
 }
 
