@@ -30,6 +30,8 @@ void TransferOutlineChains() {
     SetRequestText(request, u"Outline chains");
     bool ok = false;
     chain_manager(request, kOutlineChainType, ok);
+    // The session may leave a list in the request, confirmed or not; the picks stay with the operation.
+    free_chains(&request.chains);
     if (!ok)
         return;
 

@@ -76,11 +76,14 @@ void EnsureDialogIsOnScreen(CWnd& window) {
 }
 
 void GetFilesOfTypeInFolder(const CString& folder, const CString& extension, std::vector<CString>& out) {
+    // Copied before out is cleared: the caller may pass elements of out.
+    const CString folderText = folder;
+    const CString extensionText = extension;
     out.clear();
-    if (!PathFileExistsW(folder))
+    if (!PathFileExistsW(folderText))
         return;
     CFileFind finder;
-    BOOL more = finder.FindFile(folder + L"*" + extension);
+    BOOL more = finder.FindFile(folderText + L"*" + extensionText);
     while (more) {
         more = finder.FindNextFile();
         // The entry's own path: folder + name would name nothing when the folder text lacks its final
@@ -93,9 +96,10 @@ void GetFilesOfTypeInFolder(const CString& folder, const CString& extension, std
 
 void GetAllPartFilesInFolder(const CString& folder, bool partFiles, bool otherPartFiles,
                              std::vector<CString>& out) {
+    const CString folderText = folder; // the caller may pass an element of out
     out.clear();
     if (partFiles)
-        AppendFilesOfType(folder, kPartFileExtension, out);
+        AppendFilesOfType(folderText, kPartFileExtension, out);
     if (otherPartFiles)
-        AppendFilesOfType(folder, kOtherPartFileExtension, out);
+        AppendFilesOfType(folderText, kOtherPartFileExtension, out);
 }

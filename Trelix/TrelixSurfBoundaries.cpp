@@ -12,6 +12,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -47,12 +50,29 @@ bool WalksU(UVStart edge) {
     return edge == UVSTART_MIN_V || edge == UVSTART_MAX_V;
 }
 
+// False when the list cannot be made that long.
+bool Resized(SurfacePointList& list, std::uint64_t count) {
+    try {
+        list.resize(count);
+    } catch (const std::length_error&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TrelixSurf::InitPointCloud() {
     const std::uint64_t n = m_cloudResolution;
-    m_worldCloud.resize(n * n);
-    m_viewCloud.resize(n * n);
+    // A resolution whose N x N points overflow, or cannot be held, gives no cloud rather than a short one.
+    const bool countFits = n == 0 || n <= std::numeric_limits<std::uint64_t>::max() / n;
+    if (!countFits || !Resized(m_worldCloud, n * n) || !Resized(m_viewCloud, n * n)) {
+        m_worldCloud.clear();
+        m_viewCloud.clear();
+        return;
+    }
     const double minU = MinU(), maxU = MaxU(), minV = MinV(), maxV = MaxV();
     const double du = n > 1 ? (maxU - minU) / static_cast<double>(n - 1) : 0.0;
     const double dv = n > 1 ? (maxV - minV) / static_cast<double>(n - 1) : 0.0;
@@ -101,16 +121,21 @@ void TrelixSurf::InitTrimBoundaries() {
 
 void TrelixSurf::GetTrimBoundariesFromSurface() {
     const surf_type& data = m_surfEnt.u.sf;
-    if (!data.trim)
+    // The record gives the trim array no length. The loop directory follows the pairs of all loops, at pair
+    // index loop_dir, so a loop is walked only when its pairs lie within those first loop_dir pairs; one
+    // that would run past them (into the directory or off the array) is left out.
+    if (!data.trim || data.loop_dir < 0)
         return;
+    const std::int64_t pairsInArray = data.loop_dir;
     for (std::int32_t i = 0; i < data.num_loops; ++i) {
         trim_loop_dir entry;
-        std::memcpy(&entry, &data.trim[2 * static_cast<std::int64_t>(data.loop_dir) + i], sizeof entry);
+        std::memcpy(&entry, &data.trim[2 * pairsInArray + i], sizeof entry);
         SurfacePointList scratch(this, i);
-        if ((entry.count & TRIM_LOOP_SKIPPED) == 0) {
-            const std::int64_t pairs = static_cast<std::int64_t>(entry.count & TRIM_LOOP_COUNT_MASK) + 1;
+        const std::int64_t first = entry.first;
+        const std::int64_t pairs = static_cast<std::int64_t>(entry.count & TRIM_LOOP_COUNT_MASK) + 1;
+        if ((entry.count & TRIM_LOOP_SKIPPED) == 0 && first >= 0 && first + pairs <= pairsInArray) {
             for (std::int64_t k = 0; k < pairs; ++k) {
-                const double* pair = &data.trim[2 * (static_cast<std::int64_t>(entry.first) + k)];
+                const double* pair = &data.trim[2 * (first + k)];
                 p_3d results[3] = {};
                 if (eval_surf(data, 0, pair[0], pair[1], results, false, false) != 0)
                     continue;

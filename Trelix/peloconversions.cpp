@@ -515,7 +515,9 @@ PointList HostArcEntToPoints(ent& arc, double chordTol, double maxSpacing) {
     if (data.view != 1) {
         for (VectorEnt& point : points.m_points) {
             p_3d world = ToHost(point);
-            view_to_world(world, ViewNo(data.view), world);
+            // Points left in view coordinates would pass for world ones.
+            if (!view_to_world(world, ViewNo(data.view), world))
+                return PointList();
             point = ToVector(world);
         }
     }

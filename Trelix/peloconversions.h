@@ -43,6 +43,7 @@ TRELIX_API ctour_rec* ProfileTo_ctour_recs(std::shared_ptr<Profile> profile, lon
 // into points (spacing > 0, chord tolerance >= kScalarTol) joined by lines of level 1111, colour 6.
 TRELIX_API std::shared_ptr<Profile> ChainToProfile(CHAIN* chain, long planeId, double tolerance);
 TRELIX_API PointList HostLineEntToPoints(ent& line, double spacing);
+// Points in world coordinates; none when the arc's view (other than 1) has no frame to turn them into world.
 TRELIX_API PointList HostArcEntToPoints(ent& arc, double chordTol, double maxSpacing);
 TRELIX_API PointList HostSplineEntToPoints(ent& spline, double chordTol, double spacing);
 // Null when the chain is null, has no entries, or a line, arc or spline of it gives no points. Plane ids

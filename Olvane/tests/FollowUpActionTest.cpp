@@ -229,6 +229,14 @@ protected:
         EXPECT_EQ(HostTest::LiveChainCount(), chainsAtStart + HostTest::OperationChains(opId).size());
     }
 
+    void RunSessionLeavingAList(bool confirmed) {
+        HostTest::ScriptChainManagerSessions({[this, confirmed](chain_manager_info& request, short) {
+            request.chains = HostTest::MakeChain({{lines[3], 0}});
+            return confirmed;
+        }});
+        EntryNamed("OpMgrGeomOutlHook")();
+    }
+
     std::vector<long> lines;
     std::size_t NewChainManagerCalls() const { return HostTest::ChainManagerCalls().size() - callsAtStart; }
 
@@ -273,6 +281,21 @@ TEST_F(OutlineTransferTest, ACancelledChainManagerMovesNothing) {
     EXPECT_EQ(HostTest::OperationChains(opId), chains);
     EXPECT_EQ(ListedNames(opId), listed);
     EXPECT_EQ(HostTest::NamesOf(cur_op), kQubaOutline);
+    ExpectNoChainLeaked();
+}
+
+// The interactive session may leave a chain list in the request, confirmed or cancelled.
+TEST_F(OutlineTransferTest, AChainListAConfirmedSessionLeavesIsFreed) {
+    RunSessionLeavingAList(true);
+    ExpectNoChainLeaked();
+    // The list is the session's, not a pick: the operation's outline chain is attached anew, alone.
+    EXPECT_EQ(
+        HostTest::OperationChains(opId),
+        (std::vector<OperationChain>{{1, {{lines[0], 0}}}, {2, {{lines[2], 0}}}, {3, {{lines[1], 1}}}}));
+}
+
+TEST_F(OutlineTransferTest, AChainListACancelledSessionLeavesIsFreed) {
+    RunSessionLeavingAList(false);
     ExpectNoChainLeaked();
 }
 

@@ -214,6 +214,29 @@ TEST_F(PartFilesTest, AnEmptyExtensionListsFilesButNotFolders) {
     EXPECT_EQ(found, std::vector<CString>{Text("parts/a")});
 }
 
+// Callers may pass the folder or the extension as an element of the list that receives the result.
+TEST_F(PartFilesTest, AFolderOrExtensionTakenFromTheOutputListGivesTheSameList) {
+    MakeFile("parts/b.hpart");
+    MakeFile("parts/a.hpart");
+    MakeFile("parts/c.hepart");
+    std::vector<CString> ofType;
+    GetFilesOfTypeInFolder(PartsFolder(true), L".hpart", ofType);
+    ASSERT_EQ(ofType.size(), 2u);
+    std::vector<CString> folderInside{PartsFolder(true)};
+    GetFilesOfTypeInFolder(folderInside[0], L".hpart", folderInside);
+    EXPECT_EQ(folderInside, ofType);
+    std::vector<CString> bothInside{PartsFolder(true), CString(L".hpart")};
+    GetFilesOfTypeInFolder(bothInside[0], bothInside[1], bothInside);
+    EXPECT_EQ(bothInside, ofType);
+
+    std::vector<CString> allParts;
+    GetAllPartFilesInFolder(PartsFolder(true), true, true, allParts);
+    ASSERT_EQ(allParts.size(), 3u);
+    std::vector<CString> partsInside{PartsFolder(true)};
+    GetAllPartFilesInFolder(partsInside[0], true, true, partsInside);
+    EXPECT_EQ(partsInside, allParts);
+}
+
 TEST_F(PartFilesTest, PartFilesBeforeOtherPartFiles) {
     MakeFile("parts/z.hpart");
     MakeFile("parts/a.hepart");

@@ -122,6 +122,14 @@ TEST_F(HostSamplingTest, ArcPointsOffTheTopViewAreTurnedIntoWorld) {
     EXPECT_NEAR(inFront.m_points.back().z, 2.0, 1e-12); // view y is world z
 }
 
+TEST_F(HostSamplingTest, ArcPointsOfAViewWithoutAFrameAreNotPassedOffAsWorld) {
+    for (const short view : {0, 999, -1}) {
+        ent arc = HostTest::ArcRecord({0, 0, 4}, 2, 0, kPi / 2, view);
+        EXPECT_TRUE(HostArcEntToPoints(arc, 0.01, 0.5).m_points.empty()) << view;
+        EXPECT_TRUE(HostArcEntToPoints(arc, 0.01, 50.0).m_points.empty()) << view; // by chord tolerance
+    }
+}
+
 TEST_F(HostSamplingTest, ShortSplinesGetTenStepsAboveTheMinimumLength) {
     // Straight splines need no refinement, so the counts are those of the uniform steps.
     struct Case {

@@ -72,6 +72,21 @@ TEST_F(TrelixSurfBoundariesTest, TheCloudRunsAlongVFromTheMinimaToTheMaxima) {
     }
 }
 
+TEST_F(TrelixSurfBoundariesTest, AResolutionWhosePointCountOverflowsOrCannotBeHeldGivesNoCloud) {
+    constexpr std::uint64_t kWrapsToZero = std::uint64_t{1} << 32;
+    for (const std::uint64_t n : {kWrapsToZero, kWrapsToZero + 1, kWrapsToZero >> 1}) {
+        SCOPED_TRACE(n);
+        PeloTest::SetCloudResolution(n);
+        SurfProbe surface = Adapt(Plane(2.0));
+        EXPECT_TRUE(surface.Defined());
+        EXPECT_TRUE(surface.GetPointCloud(true).empty());
+        EXPECT_TRUE(surface.GetPointCloud(false).empty());
+        EXPECT_EQ(surface.WorldBoundaries().size(), 1u);
+        surface.CalcBoundingBox();
+        EXPECT_EQ(surface.MaxPt(true).m_point.z, 2.0);
+    }
+}
+
 TEST_F(TrelixSurfBoundariesTest, ACloudSampleThatFailsKeepsWhatItHeld) {
     PeloTest::SetCloudResolution(3);
     HostTest::FailCall(HostTest::HostCall::EvalSurf, 4);
@@ -151,6 +166,35 @@ TEST_F(TrelixSurfBoundariesTest, TrimLoopsGiveOneClosedListPerLoopWithPoints) {
     const SurfacePointList& triangle = one.WorldBoundaries().at(0);
     ExpectUV(triangle[1], 0.4, 0.2);
     ExpectUV(triangle[3], 0.2, 0.2);
+}
+
+TEST_F(TrelixSurfBoundariesTest, ALoopWhoseCountWordRunsPastTheTrimArrayIsLeftOut) {
+    struct Case {
+        const char* what;
+        std::vector<TrimLoop> loops;
+        std::vector<std::int64_t> indices;
+    };
+    const TrimLoop oneTooMany{kSquare.pairs, 0, 1};
+    const TrimLoop farPast{kSquare.pairs, 0, TRIM_LOOP_COUNT_MASK - 3};
+    const TrimLoop intoTheNext{kTriangle.pairs, 0, 4}; // its pairs and the square's lie within the array
+    const Case cases[] = {
+        {"last loop one pair past its own", {kTriangle, oneTooMany}, {0}},
+        {"only loop one pair past its own", {oneTooMany}, {}},
+        {"last loop far past", {kTriangle, farPast}, {0}},
+        {"first loop far past", {farPast, kTriangle}, {1}},
+        {"into the next loop", {intoTheNext, kSquare}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SurfProbe surface(HostTest::StoreTrimmedSurface(Plane(1.0), c.loops, true, 1), kChord, 1);
+        const auto& lists = surface.WorldBoundaries();
+        ASSERT_EQ(lists.size(), c.indices.size());
+        for (std::size_t k = 0; k < lists.size(); ++k)
+            EXPECT_EQ(lists[k].Index(), c.indices[k]);
+    }
+    const SurfProbe spanning(HostTest::StoreTrimmedSurface(Plane(1.0), {intoTheNext, kSquare}, true, 1),
+                             kChord, 1);
+    EXPECT_EQ(spanning.WorldBoundaries().at(0).size(), 8u); // seven pairs and the closing point
 }
 
 TEST_F(TrelixSurfBoundariesTest, AnUnreadableBaseLeavesTheWorldBoundariesEmpty) {

@@ -177,9 +177,10 @@ ent HostTest::StoreTrimmedSurface(const SurfaceSetup& base, const std::vector<Tr
     auto trim = std::make_unique<double[]>(2 * pairCount + loops.size());
     std::size_t next = 0;
     for (std::size_t i = 0; i < loops.size(); ++i) {
-        const trim_loop_dir entry{static_cast<std::int32_t>(next),
-                                  (static_cast<std::int32_t>(loops[i].pairs.size()) - 1) |
-                                      loops[i].extraBits};
+        const trim_loop_dir entry{
+            static_cast<std::int32_t>(next),
+            (static_cast<std::int32_t>(loops[i].pairs.size()) - 1 + loops[i].extraPairs) |
+                loops[i].extraBits};
         std::memcpy(&trim[2 * pairCount + i], &entry, sizeof entry);
         for (const p_2d& pair : loops[i].pairs) {
             trim[2 * next] = pair.x;

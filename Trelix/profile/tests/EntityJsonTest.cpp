@@ -369,6 +369,25 @@ TEST(EntityJson, PointerErrorsComeFromTheLibrary) {
     }
 }
 
+// A user's file may nest far deeper than any entity: the parse must not take the stack for its depth.
+TEST(EntityJson, DeeplyNestedArraysFailTheLoadWithoutExhaustingTheStack) {
+    constexpr std::size_t kDepth = 175'000;
+    const std::string open(kDepth, '['), close(kDepth, ']');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"as the entity", "{\"entity\": " + open + close + "}",
+         "JSON Parsing failed - provided NVP (polymorphic_id) not found"},
+        {"as the document", open + close, "JSON Parsing failed - provided NVP (entity) not found"},
+        {"never closed", "{\"entity\": " + open, "rapidjson internal assertion failure: IsObject()"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadFailure<cereal::Exception>(c.text), c.message) << c.what;
+}
+
 TEST(EntityJson, BindingsAreForTheJsonArchivesOnly) {
     std::ostringstream bytes;
     cereal::BinaryOutputArchive ar(bytes);

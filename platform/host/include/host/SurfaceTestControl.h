@@ -44,11 +44,13 @@ struct SurfaceSetup {
 // Stores an untrimmed surface entity and returns its stored record.
 HOST_API ent StoreSurface(const SurfaceSetup& setup);
 
-// A trim loop's pairs; the loop's count word is (pairs - 1) with `extraBits` or-ed in (TRIM_LOOP_SKIPPED,
-// bit 31). Pairs are laid out loop after loop, the loop directory after them.
+// A trim loop's pairs; the loop's count word is (pairs - 1 + extraPairs) with `extraBits` or-ed in
+// (TRIM_LOOP_SKIPPED, bit 31), so extraPairs makes a count word that claims pairs the array does not hold.
+// Pairs are laid out loop after loop, the loop directory after them.
 struct TrimLoop {
     std::vector<p_2d> pairs;
     std::int32_t extraBits = 0;
+    std::int32_t extraPairs = 0;
 };
 // Stores the base surface of the setup, then a trimmed surface over it (same shape and rectangle, tag
 // `trimmedTag`) whose trim array the host owns until the reset. Returns the trimmed surface's record.
