@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +41,14 @@ double BandPlan::bandBottom(std::uint64_t band) const {
     return corner[2] + static_cast<double>(band * slabsPerBand) * cellSize;
 }
 
+double coarsestCellSize(const Fieldcore::BoundingBox& box) {
+    double extent = 0.0;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        extent = std::max(extent, box.max[axis] - box.min[axis]);
+    }
+    return extent;
+}
+
 BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint64_t bands) {
     if (!(cellSize > 0.0) || !std::isfinite(cellSize)) {
         throw std::invalid_argument("the cell size must be positive");
@@ -48,6 +58,12 @@ BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint
             !std::isfinite(box.max[axis])) {
             throw std::invalid_argument("the part has no extent to extract");
         }
+    }
+    if (cellSize > coarsestCellSize(box)) {
+        char sizes[96];
+        std::snprintf(sizes, sizeof(sizes), "%g mm, more than the part's largest extent, %g mm", cellSize,
+                      coarsestCellSize(box));
+        throw std::invalid_argument("the cell size is too large for the part: " + std::string(sizes));
     }
     BandPlan plan;
     int exponent = 0;

@@ -26,10 +26,13 @@ struct BandPlan {
     double bandBottom(std::uint64_t band) const;
 };
 
+// The largest cell size a plan takes for the box: its largest extent. A coarser grid cannot hold the part.
+double coarsestCellSize(const Fieldcore::BoundingBox& box);
+
 // A plan whose nodes reach at least two cells beyond the box on every side, with the cell size rounded down
 // to a power of two and at most `bands` bands (fewer when the box has fewer slabs). Throws
-// std::invalid_argument for a cell size that is not positive and finite, an inverted box, or nodes too many
-// cells from the origin to stay exact in float.
+// std::invalid_argument for a cell size that is not positive and finite or above coarsestCellSize, an
+// inverted box, or nodes too many cells from the origin to stay exact in float.
 BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint64_t bands);
 
 // Called after each band with the number of bands done and the mesh so far.

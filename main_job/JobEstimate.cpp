@@ -176,7 +176,7 @@ std::optional<double> fittingCellSize(const ToolpathText::Toolpath& toolpath,
                                       std::optional<std::uint64_t> memoryLimit) {
     constexpr int kDoublings = 64;
     double cellSize = plan.cellSize;
-    for (int doubling = 0; doubling < kDoublings; ++doubling) {
+    for (int doubling = 0; doubling < kDoublings && 2 * cellSize <= coarsestCellSize(box); ++doubling) {
         cellSize *= 2;
         const BandPlan coarser = planBands(box, cellSize, plan.bands);
         if (!refusalOf(estimateJob(toolpath, coarser), memoryLimit)) {

@@ -11,12 +11,15 @@
 #include "StlWriter.h"
 #include "toolpath/ToolpathReader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -40,11 +43,15 @@ const char* const kUsage =
     "  --engine-dir DIR  where libFieldcore-<build>.so lies (default: ../lib beside this program)\n"
     "  --engine BUILD    use this engine build instead of the fastest one this processor runs\n";
 
+// Every option but --help takes a value.
+constexpr std::string_view kValueOptions[] = {"--toolpath",   "--output",     "--cell-size", "--bands",
+                                              "--max-memory", "--engine-dir", "--engine"};
+
 struct Options {
     std::optional<std::string> toolpath;
     std::string output = "part.stl";
     std::optional<double> cellSize;
-    std::uint64_t bands = kDefaultBands;
+    std::optional<std::uint64_t> bands;
     std::optional<std::uint64_t> maxMemory;
     std::string engineDirectory = MainJob::defaultLibraryDirectory();
     std::optional<MainJob::EngineBuild> engine;
@@ -72,9 +79,12 @@ Options parseOptions(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             std::exit(0);
         }
+        if (std::ranges::find(kValueOptions, option) == std::end(kValueOptions)) {
+            throw UsageError(option.starts_with("-") ? "unknown option '" + std::string(option) + "'"
+                                                     : "unexpected argument '" + std::string(option) + "'");
+        }
         if (i + 1 >= argc) {
-            throw UsageError(option.starts_with("--") ? std::string(option) + " needs a value"
-                                                      : "unexpected argument '" + std::string(option) + "'");
+            throw UsageError(std::string(option) + " needs a value");
         }
         const std::string value = argv[++i];
         if (option == "--toolpath") {
@@ -103,8 +113,6 @@ Options parseOptions(int argc, char** argv) {
             } catch (const std::invalid_argument& error) {
                 throw UsageError(error.what());
             }
-        } else {
-            throw UsageError("unknown option '" + std::string(option) + "'");
         }
     }
     return options;
@@ -147,10 +155,18 @@ std::string explainEmptyMesh(const MainJob::JobEstimate& estimate, double cellSi
            " mm cell, or the part outside the extraction box)";
 }
 
+// So that the user sees where the STL went, wherever the job was started from.
+std::string fullPath(const std::string& path) {
+    std::error_code unknown;
+    const std::filesystem::path full = std::filesystem::absolute(path, unknown);
+    return unknown ? path : full.lexically_normal().string();
+}
+
 int run(const Options& options) {
     Stopwatch clock;
     // Fail on what can be checked at once before any work: the output path, then the toolpath.
     MainJob::checkOutputPath(options.output);
+    const std::string outputPath = fullPath(options.output);
     double toolpathBytes = static_cast<double>(ToolpathText::kMaxFileBytes);
     std::error_code noSize;
     if (options.toolpath && std::filesystem::is_regular_file(*options.toolpath, noSize)) {
@@ -204,10 +220,24 @@ int run(const Options& options) {
         box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2], halfWidth, halfHeight);
 
     const double cellSize = options.cellSize.value_or(halfHeight / kCellsPerHalfHeight);
-    const MainJob::BandPlan plan = MainJob::planBands(box, cellSize, options.bands);
+    const MainJob::BandPlan plan = MainJob::planBands(box, cellSize, options.bands.value_or(kDefaultBands));
     std::printf("grid        cell %g mm, %llu bands of %llu slabs\n", plan.cellSize,
                 static_cast<unsigned long long>(plan.bands),
                 static_cast<unsigned long long>(plan.slabsPerBand));
+    if (options.bands && plan.bands < *options.bands) {
+        std::printf(
+            "note        --bands %llu is more than the grid has cells in height: %llu bands are used\n",
+            static_cast<unsigned long long>(*options.bands), static_cast<unsigned long long>(plan.bands));
+    }
+    // A bead narrower than it is high is round, of radius its half height: the smallest half height is the
+    // smallest half size of any bead's cross-section, whatever the half widths.
+    if (halfHeight < plan.cellSize) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "main_job: warning: the smallest half bead height, %g mm, is less than one %g mm cell: "
+                     "the mesh will not resolve such beads (--cell-size %g would)\n",
+                     halfHeight, plan.cellSize, halfHeight / kCellsPerHalfHeight);
+    }
 
     // Refuse what cannot fit before the extractor allocates anything.
     const MainJob::JobEstimate estimate = MainJob::estimateJob(toolpath, plan);
@@ -248,7 +278,7 @@ int run(const Options& options) {
     }
 
     allocating("writing the STL", 50.0 * (1 << 16), [&] { MainJob::writeBinaryStl(options.output, mesh); });
-    std::printf("written     %s, %ju bytes (%.3f s)\n", options.output.c_str(),
+    std::printf("written     %s, %ju bytes (%.3f s)\n", outputPath.c_str(),
                 static_cast<std::uintmax_t>(std::filesystem::file_size(options.output)), clock.lap());
     return 0;
 }
@@ -256,6 +286,9 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write then fails with EFBIG, which the STL's writer reports, instead of the
+    // signal ending the job with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(parseOptions(argc, argv));
     } catch (const UsageError& error) {

@@ -45,6 +45,9 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(target), desti
         }
         mode = existing.st_mode & 07777;
     }
+    if (std::filesystem::path(destination_).filename().empty()) {
+        fail("the path names no file");
+    }
     const std::string folder = folderOf(destination_);
     std::string pattern = folder + "/." + std::filesystem::path(destination_).filename().string() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -55,21 +58,29 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(target), desti
     }
     temporary_ = name.data();
     if (::fchmod(descriptor_, mode) != 0) {
-        fail(std::strerror(errno));
+        const int error = errno;
+        discard(); // no destructor runs for a constructor that throws
+        fail(std::strerror(error));
     }
 }
 
 ReplacingFile::~ReplacingFile() {
+    discard();
+}
+
+void ReplacingFile::discard() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);
+        descriptor_ = -1;
     }
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
+        temporary_.clear();
     }
 }
 
 void ReplacingFile::fail(const std::string& reason) const {
-    throw OutputError("cannot write " + target_ + ": " + reason);
+    throw OutputError("cannot write " + (target_.empty() ? std::string("''") : target_) + ": " + reason);
 }
 
 void ReplacingFile::write(const void* data, std::size_t bytes) {

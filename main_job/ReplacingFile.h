@@ -17,8 +17,8 @@ public:
 class ReplacingFile {
 public:
     // Creates the temporary file in the target's folder (a symbolic link is followed to the file it names).
-    // Throws OutputError when the target is a folder or another non-regular file, or the folder is missing
-    // or not writable.
+    // Throws OutputError when the target is a folder or another non-regular file, names no file (empty, or
+    // ending in '/'), or its folder is missing or not writable.
     explicit ReplacingFile(const std::string& target);
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -31,6 +31,8 @@ public:
     void commit();
 
 private:
+    // Closes and removes the temporary file, if any.
+    void discard();
     [[noreturn]] void fail(const std::string& reason) const;
 
     std::string target_; // as the user named it, for messages

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +54,41 @@ TEST(BandPlan, SnapsToPowersOfTwoAndCoversThePartWithMargin) {
     EXPECT_THROW(planBands(box, std::nan(""), 4), std::invalid_argument);
     EXPECT_THROW(planBands({{1, 1, 1}, {0, 0, 0}}, 0.25, 4), std::invalid_argument); // a part without points
     EXPECT_THROW(planBands(box, 1e-9, 4), std::invalid_argument);
+}
+
+// A cell size no grid can use for the part is refused with the reason, from the coarsest the part allows (its
+// largest extent) down to where node coordinates leave float's exact range.
+TEST(BandPlan, NamesWhyACellSizeCannotBeUsed) {
+    const Fieldcore::BoundingBox box{{-1.3, 2.2, 0.05}, {40.7, 21.1, 6.3}}; // 42 mm across at most
+    EXPECT_EQ(coarsestCellSize(box), 42.0);
+    EXPECT_EQ(planBands(box, 42.0, 8).cellSize, 32.0);
+    EXPECT_EQ(planBands({{0, 0, 0}, {0.1, 0.1, 1e-3}}, 0.1, 8).cellSize, 0.0625);
+    const struct {
+        Fieldcore::BoundingBox box;
+        double cellSize;
+        const char* message;
+    } cases[] = {
+        {box, 0.0, "the cell size must be positive"},
+        {box, -0.5, "the cell size must be positive"},
+        {box, std::numeric_limits<double>::infinity(), "the cell size must be positive"},
+        {box, 42.5,
+         "the cell size is too large for the part: 42.5 mm, more than the part's largest extent, 42 mm"},
+        {box, 1e308, "the cell size is too large for the part: 1e+308 mm, more than"},
+        {box, std::numeric_limits<double>::max(), "the cell size is too large for the part"},
+        {{{0, 0, 0}, {0.1, 0.1, 1e-3}}, 0.11, "the cell size is too large for the part"},
+        {box, 1e-9, "the cell size is too small for the part's size and position"},
+        {{{1e5, 0, 0}, {1e5 + 1, 1, 1}}, 0.25, "the cell size is too small for the part's size and position"},
+        {{{1, 1, 1}, {0, 0, 0}}, 0.25, "the part has no extent to extract"},
+    };
+    for (const auto& c : cases) {
+        try {
+            planBands(c.box, c.cellSize, 8);
+            ADD_FAILURE() << "accepted " << c.cellSize;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u)
+                << c.cellSize << ": " << error.what();
+        }
+    }
 }
 
 TEST(BandedExtraction, BandsWeldIntoTheMeshOfOneExtraction) {

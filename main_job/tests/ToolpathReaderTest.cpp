@@ -41,6 +41,16 @@ TEST(ToolpathReader, ReadsRunsPointsAndMarks) {
     EXPECT_EQ(point.heightAxis.z, 2.0);
 }
 
+// The file the README starts a user with.
+TEST(ToolpathReader, ReadsTheShippedToolpath) {
+    const ToolpathText::Toolpath toolpath = ToolpathText::readToolpathFile(SHIPPED_TOOLPATH);
+    ASSERT_EQ(toolpath.runs.size(), 4u);
+    EXPECT_EQ(toolpath.pointCount(), 17u);
+    EXPECT_EQ(toolpath.marks, (std::vector<std::size_t>{3}));
+    const Fieldcore::RunParameters& rim = toolpath.runs[3].parameters;
+    EXPECT_EQ(rim.heightOffset, rim.height / 2); // centred on its points
+}
+
 TEST(ToolpathReader, EmptyTextsAndEmptyRuns) {
     EXPECT_TRUE(parseToolpath("").runs.empty());
     EXPECT_TRUE(parseToolpath("# nothing\n\n   \n").runs.empty());
