@@ -41,10 +41,6 @@ ThreadPoolEvaluator::~ThreadPoolEvaluator() {
     shutdown();
 }
 
-std::size_t ThreadPoolEvaluator::hardwareWorkerCount() {
-    return std::max<std::size_t>(1, std::thread::hardware_concurrency());
-}
-
 void ThreadPoolEvaluator::start(std::size_t count) {
     if (!workers.empty())
         throw std::logic_error("Fieldcore thread pool already started");

@@ -40,9 +40,6 @@ public:
     ThreadPoolEvaluator& operator=(const ThreadPoolEvaluator&) = delete;
     ~ThreadPoolEvaluator();
 
-    // The hardware threads the platform reports, at least 1.
-    static std::size_t hardwareWorkerCount();
-
     // Rows per job at most: the rest of a claim word tags the job.
     static constexpr unsigned kRowBits = 40;
 
