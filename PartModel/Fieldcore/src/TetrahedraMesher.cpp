@@ -1,5 +1,6 @@
 #include "TetrahedraMesher.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <memory>
@@ -123,38 +124,27 @@ bool TetrahedraMesher::cellAt(const Slab& slab, std::uint64_t i, std::uint64_t j
     return cellCase != 0 && cellCase != Tetrahedra::kCaseCount - 1;
 }
 
-void TetrahedraMesher::createVertices(const Slab& slab, Band& band) {
+void TetrahedraMesher::numberVertices(const Slab& slab, Band& band) {
     const std::uint64_t nx = grid_.columns;
     const std::uint64_t sliceNodes = nx * grid_.rows;
     band.edgeVertices.clear();
-    band.vertices.clear();
-    band.triangles.clear();
+    band.vertexCount = 0;
+    band.triangleCount = 0;
     float values[Tetrahedra::kCornerCount];
     unsigned cellCase = 0;
     for (std::uint64_t j = band.firstRow; j < band.endRow; ++j) {
-        float x = grid_.corner[0];
         for (std::uint64_t i = 0; i + 1 < nx; ++i) {
-            if (cellAt(slab, i, j, values, cellCase)) {
-                const unsigned variant = (i > 0 ? 1u : 0u) | (j > 0 ? 2u : 0u) | (slab.index > 0 ? 4u : 0u);
-                const std::uint64_t base = i + j * nx + slab.index * sliceNodes;
-                const std::array<float, 3> position = {x, rowY_[j], slab.z};
-                const Tetrahedra::CaseEdges& ownEdges = Tetrahedra::kCaseEdges[cellCase][variant];
-                for (std::size_t n = 0; n < ownEdges.count; ++n) {
-                    const std::uint8_t e = ownEdges.edges[n];
-                    const Tetrahedra::CellEdge& edge = Tetrahedra::kCellEdges[e];
-                    const float a = values[edge.first];
-                    const float t = a / (a - values[edge.second]);
-                    std::array<float, 3> vertex;
-                    for (std::size_t axis = 0; axis < 3; ++axis) {
-                        vertex[axis] =
-                            mulAddScalar(t, edgeDelta_[e][axis], position[axis] + edgeStart_[e][axis]);
-                    }
-                    band.edgeVertices.insert(base + cornerNodeOffsets_[edge.first],
-                                             base + cornerNodeOffsets_[edge.second], band.vertices.size());
-                    band.vertices.push_back(vertex);
-                }
+            if (!cellAt(slab, i, j, values, cellCase))
+                continue;
+            const unsigned variant = (i > 0 ? 1u : 0u) | (j > 0 ? 2u : 0u) | (slab.index > 0 ? 4u : 0u);
+            const std::uint64_t base = i + j * nx + slab.index * sliceNodes;
+            const Tetrahedra::CaseEdges& ownEdges = Tetrahedra::kCaseEdges[cellCase][variant];
+            for (std::size_t n = 0; n < ownEdges.count; ++n) {
+                const Tetrahedra::CellEdge& edge = Tetrahedra::kCellEdges[ownEdges.edges[n]];
+                band.edgeVertices.insert(base + cornerNodeOffsets_[edge.first],
+                                         base + cornerNodeOffsets_[edge.second], band.vertexCount++);
             }
-            x = x + grid_.step;
+            band.triangleCount += Tetrahedra::kCaseTriangles[cellCase].count;
         }
     }
 }
@@ -174,25 +164,38 @@ std::uint64_t TetrahedraMesher::findVertex(std::size_t bandIndex, std::uint64_t 
     return EdgeVertexMap::kNotFound;
 }
 
-void TetrahedraMesher::connect(const Slab& slab, std::size_t bandIndex) {
-    Band& band = bands_[bandIndex];
+void TetrahedraMesher::writeOutput(const Slab& slab, std::size_t bandIndex) {
+    const Band& band = bands_[bandIndex];
     const std::uint64_t nx = grid_.columns;
     const std::uint64_t sliceNodes = nx * grid_.rows;
     std::uint64_t nextVertex = band.firstVertex;
+    std::array<float, 3>* vertices = mesh_.vertices.data();
+    std::array<std::uint64_t, 3>* nextTriangle = mesh_.triangles.data() + band.firstTriangle;
     float values[Tetrahedra::kCornerCount];
     unsigned cellCase = 0;
     for (std::uint64_t j = band.firstRow; j < band.endRow; ++j) {
-        for (std::uint64_t i = 0; i + 1 < nx; ++i) {
+        float x = grid_.corner[0];
+        for (std::uint64_t i = 0; i + 1 < nx; ++i, x = x + grid_.step) {
             if (!cellAt(slab, i, j, values, cellCase))
                 continue;
             const unsigned variant = (i > 0 ? 1u : 0u) | (j > 0 ? 2u : 0u) | (slab.index > 0 ? 4u : 0u);
             const std::uint64_t base = i + j * nx + slab.index * sliceNodes;
+            const std::array<float, 3> position = {x, rowY_[j], slab.z};
             std::array<std::uint64_t, Tetrahedra::kEdgeCount> vertexOnEdge;
             vertexOnEdge.fill(EdgeVertexMap::kNotFound);
             // The cell's own vertices follow one another in the band, in edge order.
             const Tetrahedra::CaseEdges& ownEdges = Tetrahedra::kCaseEdges[cellCase][variant];
-            for (std::size_t n = 0; n < ownEdges.count; ++n)
-                vertexOnEdge[ownEdges.edges[n]] = nextVertex++;
+            for (std::size_t n = 0; n < ownEdges.count; ++n) {
+                const std::uint8_t e = ownEdges.edges[n];
+                const Tetrahedra::CellEdge& edge = Tetrahedra::kCellEdges[e];
+                const float a = values[edge.first];
+                const float t = a / (a - values[edge.second]);
+                std::array<float, 3>& vertex = vertices[nextVertex];
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    vertex[axis] = mulAddScalar(t, edgeDelta_[e][axis], position[axis] + edgeStart_[e][axis]);
+                }
+                vertexOnEdge[e] = nextVertex++;
+            }
             // The remaining active edges lie in faces shared with cells processed before.
             const Tetrahedra::CaseEdges& activeEdges = Tetrahedra::kCaseEdges[cellCase][0];
             for (std::size_t n = 0; n < activeEdges.count; ++n) {
@@ -207,8 +210,7 @@ void TetrahedraMesher::connect(const Slab& slab, std::size_t bandIndex) {
             const Tetrahedra::CaseTriangles& triangles = Tetrahedra::kCaseTriangles[cellCase];
             for (std::size_t n = 0; n < triangles.count; ++n) {
                 const auto& edges = triangles.edges[n];
-                band.triangles.push_back(
-                    {vertexOnEdge[edges[0]], vertexOnEdge[edges[1]], vertexOnEdge[edges[2]]});
+                *nextTriangle++ = {vertexOnEdge[edges[0]], vertexOnEdge[edges[1]], vertexOnEdge[edges[2]]};
             }
         }
     }
@@ -242,6 +244,14 @@ void runBands(const TaskRunner& run, Slab& slab, Bands& bands, Step step) {
     }
 }
 
+// Makes room for `size` elements, growing the capacity at least twofold so that the copies of the growths
+// cost no more than the mesh itself.
+template <class T> void growTo(std::vector<T>& elements, std::uint64_t size) {
+    if (size > elements.capacity())
+        elements.reserve(std::max<std::uint64_t>(size, 2 * elements.capacity()));
+    elements.resize(size);
+}
+
 } // namespace
 
 void TetrahedraMesher::processSlab(const float* lower, const float* upper, std::uint64_t slab, float z,
@@ -249,17 +259,18 @@ void TetrahedraMesher::processSlab(const float* lower, const float* upper, std::
     std::swap(bands_, bandsBelow_);
     Slab input{this, lower, upper, slab, z};
     runBands(run, input, bands_,
-             [](Slab& s, std::size_t b) { s.mesher->createVertices(s, s.mesher->bands_[b]); });
-    std::uint64_t firstVertex = mesh_.vertices.size();
+             [](Slab& s, std::size_t b) { s.mesher->numberVertices(s, s.mesher->bands_[b]); });
+    std::uint64_t vertices = mesh_.vertices.size();
+    std::uint64_t triangles = mesh_.triangles.size();
     for (Band& band : bands_) {
-        band.firstVertex = firstVertex;
-        firstVertex += band.vertices.size();
+        band.firstVertex = vertices;
+        band.firstTriangle = triangles;
+        vertices += band.vertexCount;
+        triangles += band.triangleCount;
     }
-    runBands(run, input, bands_, [](Slab& s, std::size_t b) { s.mesher->connect(s, b); });
-    for (const Band& band : bands_) {
-        mesh_.vertices.insert(mesh_.vertices.end(), band.vertices.begin(), band.vertices.end());
-        mesh_.triangles.insert(mesh_.triangles.end(), band.triangles.begin(), band.triangles.end());
-    }
+    growTo(mesh_.vertices, vertices);
+    growTo(mesh_.triangles, triangles);
+    runBands(run, input, bands_, [](Slab& s, std::size_t b) { s.mesher->writeOutput(s, b); });
 }
 
 TriangleMesh extractIsosurface(const IsosurfaceGrid& grid, const SliceEvaluator& evaluateSlice,
