@@ -244,11 +244,59 @@ void runBands(const TaskRunner& run, Slab& slab, Bands& bands, Step step) {
     }
 }
 
-// Makes room for `size` elements, growing the capacity at least twofold so that the copies of the growths
-// cost no more than the mesh itself.
-template <class T> void growTo(std::vector<T>& elements, std::uint64_t size) {
-    if (size > elements.capacity())
-        elements.reserve(std::max<std::uint64_t>(size, 2 * elements.capacity()));
+// Fresh memory costs a page fault at its first write, slow and taken one page at a time: a growing mesh
+// has its new pages touched by the bands' threads, so that neither the copy of a growth nor the sizing
+// fault them one after another on this thread.
+constexpr std::uint64_t kPageBytes = 4096;
+constexpr std::uint64_t kTouchTaskBytes = 64 * kPageBytes;
+
+struct PageRange {
+    unsigned char* first = nullptr;
+    std::uint64_t bytes = 0;
+};
+
+void touchPages(const std::array<PageRange, 2>& ranges, const TaskRunner& run) {
+    struct Context {
+        const std::array<PageRange, 2>* ranges;
+        std::uint64_t firstTasks; // tasks of the first range
+    };
+    const auto tasksOf = [](const PageRange& range) {
+        return (range.bytes + kTouchTaskBytes - 1) / kTouchTaskBytes;
+    };
+    Context context{&ranges, tasksOf(ranges[0])};
+    run(
+        context.firstTasks + tasksOf(ranges[1]),
+        [](void* raw, std::uint64_t task) {
+            const Context& c = *static_cast<const Context*>(raw);
+            const bool first = task < c.firstTasks;
+            const PageRange& range = (*c.ranges)[first ? 0 : 1];
+            const std::uint64_t begin = (first ? task : task - c.firstTasks) * kTouchTaskBytes;
+            const std::uint64_t end = std::min(range.bytes, begin + kTouchTaskBytes);
+            for (std::uint64_t byte = begin; byte < end; byte += kPageBytes)
+                range.first[byte] = 0;
+        },
+        &context);
+}
+
+// Storage for `size` elements of `elements`: in its spare capacity, or in `next`, reserved at least twice as
+// large, so that the copies of the growths cost no more than the mesh itself. The range returned is the
+// storage not yet written: its elements hold no values until sizeTo.
+template <class T> PageRange reserveFor(std::vector<T>& elements, std::vector<T>& next, std::uint64_t size) {
+    if (size <= elements.capacity()) {
+        const std::uint64_t used = elements.size();
+        return {reinterpret_cast<unsigned char*>(elements.data() + used), (size - used) * sizeof(T)};
+    }
+    next.reserve(std::max<std::uint64_t>(size, 2 * elements.capacity()));
+    return {reinterpret_cast<unsigned char*>(next.data()), size * sizeof(T)};
+}
+
+// Moves the elements into `next` when reserveFor chose it, and sizes them to `size`.
+template <class T> void sizeTo(std::vector<T>& elements, std::vector<T>& next, std::uint64_t size) {
+    if (next.capacity() > 0) {
+        next.insert(next.end(), elements.begin(), elements.end());
+        elements.swap(next);
+        std::vector<T>().swap(next);
+    }
     elements.resize(size);
 }
 
@@ -268,8 +316,13 @@ void TetrahedraMesher::processSlab(const float* lower, const float* upper, std::
         vertices += band.vertexCount;
         triangles += band.triangleCount;
     }
-    growTo(mesh_.vertices, vertices);
-    growTo(mesh_.triangles, triangles);
+    std::vector<std::array<float, 3>> nextVertices;
+    std::vector<std::array<std::uint64_t, 3>> nextTriangles;
+    touchPages({reserveFor(mesh_.vertices, nextVertices, vertices),
+                reserveFor(mesh_.triangles, nextTriangles, triangles)},
+               run);
+    sizeTo(mesh_.vertices, nextVertices, vertices);
+    sizeTo(mesh_.triangles, nextTriangles, triangles);
     runBands(run, input, bands_, [](Slab& s, std::size_t b) { s.mesher->writeOutput(s, b); });
 }
 
