@@ -205,8 +205,31 @@ void evaluateBoundedTile(const SegmentArrays& segments, const SegmentBounds& bou
                                        : bounds.firstThreshold());
 }
 
-void evaluateBoundedRow(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
-                        std::uint64_t columns, float x0, float y, float z, float step) {
+namespace {
+
+// Neighbouring nodes lie one step apart up to the roundings of their coordinates, each within a few units in
+// the last place of the larger one: the reach of a step is widened by far more than those.
+constexpr double kNeighbourSlack = 1.0 / 1048576.0; // 2^-20
+
+// Whether the field is positive at every point within one step of the tile's points along each axis.
+bool positiveAroundTile(const SegmentBounds& bounds, const float* xs, std::size_t count, float y, float z,
+                        float step) {
+    const double reach = std::abs(static_cast<double>(step));
+    const auto grown = [reach](double lo, double hi, double(&axis)[2]) {
+        const double slack = kNeighbourSlack * (reach + std::max(std::abs(lo), std::abs(hi)));
+        axis[0] = lo - reach - slack;
+        axis[1] = hi + reach + slack;
+    };
+    double range[3][2];
+    grown(*std::min_element(xs, xs + count), *std::max_element(xs, xs + count), range[0]);
+    grown(y, y, range[1]);
+    grown(z, z, range[2]);
+    return bounds.positiveOver(range);
+}
+
+// The row in tiles; with `skipPositive` the tiles that positiveAroundTile clears read kFieldMax.
+void evaluateRowInTiles(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
+                        std::uint64_t columns, float x0, float y, float z, float step, bool skipPositive) {
     float xs[kTileColumns];
     float x = x0;
     for (std::uint64_t first = 0; first < columns; first += kTileColumns) {
@@ -216,8 +239,24 @@ void evaluateBoundedRow(const SegmentArrays& segments, const SegmentBounds& boun
             xs[c] = x;
             x = x + step;
         }
-        evaluateBoundedTile(segments, bounds, out + first, xs, count, y, z, step);
+        if (skipPositive && positiveAroundTile(bounds, xs, count, y, z, step)) {
+            std::fill_n(out + first, count, kFieldMax);
+        } else {
+            evaluateBoundedTile(segments, bounds, out + first, xs, count, y, z, step);
+        }
     }
+}
+
+} // namespace
+
+void evaluateBoundedRow(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
+                        std::uint64_t columns, float x0, float y, float z, float step) {
+    evaluateRowInTiles(segments, bounds, out, columns, x0, y, z, step, false);
+}
+
+void evaluateMeshingRow(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
+                        std::uint64_t columns, float x0, float y, float z, float step) {
+    evaluateRowInTiles(segments, bounds, out, columns, x0, y, z, step, true);
 }
 
 } // namespace Fieldcore

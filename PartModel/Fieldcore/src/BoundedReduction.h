@@ -24,4 +24,10 @@ void evaluateBoundedTile(const SegmentArrays& segments, const SegmentBounds& bou
 void evaluateBoundedRow(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
                         std::uint64_t columns, float x0, float y, float z, float step);
 
+// The same row for the mesher, which reads only the sign of a node whose neighbours are all outside: a tile
+// whose bound over the tile grown by one step along every axis is positive is not evaluated, and its
+// points read kFieldMax. Every other value is the field's.
+void evaluateMeshingRow(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
+                        std::uint64_t columns, float x0, float y, float z, float step);
+
 } // namespace Fieldcore

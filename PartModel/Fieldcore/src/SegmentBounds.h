@@ -40,21 +40,27 @@ struct BoundBox {
     bool isEmpty() const { return lo[0] > hi[0]; }
 };
 
-// A lower bound of every kernel value of the box's lanes at any point of [xLo, xHi] x {y} x {z}, where
-// pointMagnitude >= |x| + |y| + |z| over those points. NaN when an input is not a number.
-inline double lowerBound(const BoundBox& box, double xLo, double xHi, double y, double z,
-                         double pointMagnitude) {
-    const double p[3][2] = {{xLo, xHi}, {y, y}, {z, z}};
+// A lower bound of every kernel value of the box's lanes at any point of the range (per axis, from
+// range[axis][0] to range[axis][1]), where pointMagnitude >= |x| + |y| + |z| over its points. NaN when an
+// input is not a number.
+inline double lowerBound(const BoundBox& box, const double (&range)[3][2], double pointMagnitude) {
     double squared = 0.0;
     for (int axis = 0; axis < 3; ++axis) {
-        const double below = box.lo[axis] - p[axis][1];
-        const double above = p[axis][0] - box.hi[axis];
+        const double below = box.lo[axis] - range[axis][1];
+        const double above = range[axis][0] - box.hi[axis];
         const double gap = below > above ? below : above;
         if (gap > 0.0)
             squared += gap * gap;
     }
     const double distance = __builtin_sqrt(squared);
     return distance * (1.0 - kBoundRelativeMargin) - box.offset - kBoundRelativeMargin * pointMagnitude;
+}
+
+// The same for the points of [xLo, xHi] x {y} x {z}.
+inline double lowerBound(const BoundBox& box, double xLo, double xHi, double y, double z,
+                         double pointMagnitude) {
+    const double range[3][2] = {{xLo, xHi}, {y, y}, {z, z}};
+    return lowerBound(box, range, pointMagnitude);
 }
 
 // A block that the reduction visits by its bound, ordered by the middle of its z range.
@@ -81,6 +87,9 @@ public:
     const std::vector<std::uint64_t>& unboundedBlocks() const { return unbounded_; }
     // A bound below tau can only come from a block whose middleZ lies within zWindow(tau) of the point's z.
     double zWindow(double tau, double pointMagnitude) const;
+    // True when the bounds show every kernel value, and so the field, positive at every point of the range
+    // (per axis, from range[axis][0] to range[axis][1]); false when they cannot.
+    bool positiveOver(const double (&range)[3][2]) const;
     // The first bound threshold of a search: the smallest positive reach, or 1.
     double firstThreshold() const { return firstThreshold_; }
 
