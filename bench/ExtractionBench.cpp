@@ -1,4 +1,4 @@
-// Extraction of the main job's sample wall at four cell sizes on the AVX2 build's part model: wall time per
+// Extraction of the main job's sample wall at four cell sizes on one engine build's part model: wall time per
 // extraction, the shares spent evaluating slices and meshing, the pool's busy share, and cells meshed per
 // second.
 #include "PartModelParametersX64AoSoA.h"

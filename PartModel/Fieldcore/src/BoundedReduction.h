@@ -12,7 +12,8 @@
 
 namespace Fieldcore {
 
-// Points of a row handled together: they share one search over the blocks.
+// Points of a row handled together: they share one search over the blocks (and a tile's columns fit the bits
+// of one 64-bit word).
 inline constexpr std::size_t kTileColumns = 64;
 
 // out[c] = the field at (xs[c], y, z) for c < columns (at most kTileColumns). `step`, the spacing of the

@@ -1,4 +1,4 @@
-// Lower bounds of the kernel's values, per lane group (one vector of segments) and per block, so that the
+// Lower bounds of the kernel's values, per lane group (four segments) and per block, so that the
 // field reduction can skip segments that cannot lower a point's running minimum. Built once from the segment
 // arrays and read-only afterwards; the bound of a box holds for the kernel's single-precision arithmetic, not
 // only for the exact bead (see kBoundRelativeMargin).
@@ -13,9 +13,12 @@
 
 namespace Fieldcore {
 
-// Lanes of one bounded group: one vector.
-inline constexpr std::size_t kGroupLanes = SimdFloat::width;
+// Lanes of one bounded group: four in every build, half a vector in the AVX builds. Consecutive segments
+// of a coarse toolpath turn corners within a vector's eight lanes, and one box around them all would cover
+// the whole corner; two boxes keep each side's segments apart.
+inline constexpr std::size_t kGroupLanes = 4;
 inline constexpr std::size_t kGroupsPerBlock = kBlockSize / kGroupLanes;
+static_assert(SimdFloat::width % kGroupLanes == 0);
 
 // Why the bound is conservative. In exact arithmetic, for any t in [0, 1] that the kernel picks, V = P - (A +
 // tD) and |V| >= dist(P, box of A and A + D); whatever the split of |V|^2 into a^2 + b^2, sqrt(a'^2 + b^2) >=
