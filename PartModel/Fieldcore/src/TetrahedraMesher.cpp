@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <utility>
 
 namespace Fieldcore {
@@ -244,11 +246,13 @@ void runBands(const TaskRunner& run, Slab& slab, Bands& bands, Step step) {
     }
 }
 
-// Fresh memory costs a page fault at its first write, slow and taken one page at a time: a growing mesh
-// has its new pages touched by the bands' threads, so that neither the copy of a growth nor the sizing
-// fault them one after another on this thread.
+// Fresh memory costs a page fault at its first write, slow and taken one page at a time. A growing mesh asks
+// for huge pages where the system grants them on request, and has the pages of its new storage that the
+// copy and this slab fill touched by the bands' threads, so that they are not faulted one after another on
+// this thread. The capacity beyond them stays untouched until a later slab needs it.
 constexpr std::uint64_t kPageBytes = 4096;
-constexpr std::uint64_t kTouchTaskBytes = 64 * kPageBytes;
+constexpr std::uint64_t kHugePageBytes = std::uint64_t{2} << 20;
+constexpr std::uint64_t kTouchTaskBytes = kHugePageBytes;
 
 struct PageRange {
     unsigned char* first = nullptr;
@@ -278,15 +282,24 @@ void touchPages(const std::array<PageRange, 2>& ranges, const TaskRunner& run) {
         &context);
 }
 
+// A hint only: without transparent huge pages on request the storage keeps small pages.
+void adviseHugePages(void* storage, std::uint64_t bytes) {
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(storage);
+    const std::uintptr_t begin = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHugePageBytes - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // Storage for `size` elements of `elements`: in its spare capacity, or in `next`, reserved at least twice as
-// large, so that the copies of the growths cost no more than the mesh itself. The range returned is the
-// storage not yet written: its elements hold no values until sizeTo.
+// large, so that the copies of the growths cost no more than the mesh itself. The range returned is the new
+// storage that the copy and this slab will fill (none in spare capacity, already faulted in large part); its
+// elements hold no values until sizeTo.
 template <class T> PageRange reserveFor(std::vector<T>& elements, std::vector<T>& next, std::uint64_t size) {
-    if (size <= elements.capacity()) {
-        const std::uint64_t used = elements.size();
-        return {reinterpret_cast<unsigned char*>(elements.data() + used), (size - used) * sizeof(T)};
-    }
+    if (size <= elements.capacity())
+        return {};
     next.reserve(std::max<std::uint64_t>(size, 2 * elements.capacity()));
+    adviseHugePages(next.data(), next.capacity() * sizeof(T));
     return {reinterpret_cast<unsigned char*>(next.data()), size * sizeof(T)};
 }
 

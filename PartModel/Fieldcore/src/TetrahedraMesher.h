@@ -42,7 +42,7 @@ using TaskRunner =
 // Bands of a slab for `threads` threads that mesh: eight each, so that the few rows where a wall runs along
 // the rows are shared out too.
 inline std::uint64_t meshingBands(std::size_t threads) {
-    return 2 * static_cast<std::uint64_t>(threads);
+    return 8 * static_cast<std::uint64_t>(threads);
 }
 
 // Runs the tasks one after another on the caller's thread.
