@@ -1,6 +1,7 @@
 #include "TetrahedraMesher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <tuple>
 #include <utility>
 
 namespace Fieldcore {
@@ -91,12 +93,17 @@ TetrahedraMesher::TetrahedraMesher(const IsosurfaceGrid& grid, std::uint64_t ban
         }
     }
     const std::uint64_t cellRows = grid.rows > 0 ? grid.rows - 1 : 0;
-    rowY_.resize(cellRows);
-    float y = grid.corner[1];
-    for (float& rowY : rowY_) {
-        rowY = y;
-        y = y + grid.step;
+    const std::uint64_t cellColumns = grid.columns > 0 ? grid.columns - 1 : 0;
+    for (auto [positions, count, start] :
+         {std::tuple{&columnX_, cellColumns, grid.corner[0]}, std::tuple{&rowY_, cellRows, grid.corner[1]}}) {
+        positions->resize(count);
+        float at = start;
+        for (float& position : *positions) {
+            position = at;
+            at = at + grid.step;
+        }
     }
+    const std::uint64_t rowWords = (grid.columns + 63) / 64;
     const std::uint64_t count = std::max<std::uint64_t>(1, std::min(bands, cellRows));
     bands_.resize(count);
     bandsBelow_.resize(count);
@@ -104,6 +111,7 @@ TetrahedraMesher::TetrahedraMesher(const IsosurfaceGrid& grid, std::uint64_t ban
         for (std::vector<Band>* set : {&bands_, &bandsBelow_}) {
             (*set)[b].firstRow = cellRows * b / count;
             (*set)[b].endRow = cellRows * (b + 1) / count;
+            (*set)[b].insideBits.resize(4 * rowWords);
         }
     }
 }
@@ -126,18 +134,71 @@ bool TetrahedraMesher::cellAt(const Slab& slab, std::uint64_t i, std::uint64_t j
     return cellCase != 0 && cellCase != Tetrahedra::kCaseCount - 1;
 }
 
+namespace {
+
+// Bit c % 64 of word c / 64 is set where node c of the row is inside.
+void insideBitsOf(const float* row, std::uint64_t columns, std::uint64_t* bits) {
+    for (std::uint64_t first = 0; first < columns; first += 64) {
+        const std::uint64_t count = std::min<std::uint64_t>(64, columns - first);
+        std::uint64_t word = 0;
+        for (std::uint64_t c = 0; c < count; ++c)
+            word |= static_cast<std::uint64_t>(!(row[first + c] >= 0.0f)) << c;
+        bits[first / 64] = word;
+    }
+}
+
+} // namespace
+
+// A cell is crossed unless its eight nodes are all outside (no bit of its two columns in any of its four
+// rows) or all inside (both bits in all four).
+template <class Visit>
+void TetrahedraMesher::forEachCrossedCell(const Slab& slab, Band& band, Visit visit) const {
+    const std::uint64_t nx = grid_.columns;
+    const std::uint64_t words = (nx + 63) / 64;
+    std::uint64_t* lower0 = band.insideBits.data();
+    std::uint64_t* lower1 = lower0 + words;
+    std::uint64_t* upper0 = lower1 + words;
+    std::uint64_t* upper1 = upper0 + words;
+    if (band.firstRow < band.endRow) {
+        insideBitsOf(slab.lower + band.firstRow * nx, nx, lower0);
+        insideBitsOf(slab.upper + band.firstRow * nx, nx, upper0);
+    }
+    float values[Tetrahedra::kCornerCount];
+    unsigned cellCase = 0;
+    for (std::uint64_t j = band.firstRow; j < band.endRow; ++j) {
+        insideBitsOf(slab.lower + (j + 1) * nx, nx, lower1);
+        insideBitsOf(slab.upper + (j + 1) * nx, nx, upper1);
+        for (std::uint64_t w = 0; w < words; ++w) {
+            const auto anyAt = [&](std::uint64_t v) { return lower0[v] | lower1[v] | upper0[v] | upper1[v]; };
+            const auto allAt = [&](std::uint64_t v) { return lower0[v] & lower1[v] & upper0[v] & upper1[v]; };
+            const std::uint64_t any = anyAt(w), all = allAt(w);
+            const std::uint64_t nextAny = w + 1 < words ? anyAt(w + 1) : 0;
+            const std::uint64_t nextAll = w + 1 < words ? allAt(w + 1) : 0;
+            std::uint64_t crossed =
+                (any | (any >> 1) | (nextAny << 63)) & ~(all & ((all >> 1) | (nextAll << 63)));
+            const std::uint64_t cellsLeft = nx - 1 - w * 64; // cells from bit 0 of this word on
+            if (cellsLeft < 64)
+                crossed &= (std::uint64_t{1} << cellsLeft) - 1;
+            for (; crossed != 0; crossed &= crossed - 1) {
+                const std::uint64_t i = w * 64 + static_cast<std::uint64_t>(std::countr_zero(crossed));
+                if (cellAt(slab, i, j, values, cellCase))
+                    visit(i, j, values, cellCase);
+            }
+        }
+        std::swap(lower0, lower1);
+        std::swap(upper0, upper1);
+    }
+}
+
 void TetrahedraMesher::numberVertices(const Slab& slab, Band& band) {
     const std::uint64_t nx = grid_.columns;
     const std::uint64_t sliceNodes = nx * grid_.rows;
     band.edgeVertices.clear();
     band.vertexCount = 0;
     band.triangleCount = 0;
-    float values[Tetrahedra::kCornerCount];
-    unsigned cellCase = 0;
-    for (std::uint64_t j = band.firstRow; j < band.endRow; ++j) {
-        for (std::uint64_t i = 0; i + 1 < nx; ++i) {
-            if (!cellAt(slab, i, j, values, cellCase))
-                continue;
+    forEachCrossedCell(
+        slab, band,
+        [&](std::uint64_t i, std::uint64_t j, const float(&)[Tetrahedra::kCornerCount], unsigned cellCase) {
             const unsigned variant = (i > 0 ? 1u : 0u) | (j > 0 ? 2u : 0u) | (slab.index > 0 ? 4u : 0u);
             const std::uint64_t base = i + j * nx + slab.index * sliceNodes;
             const Tetrahedra::CaseEdges& ownEdges = Tetrahedra::kCaseEdges[cellCase][variant];
@@ -147,8 +208,7 @@ void TetrahedraMesher::numberVertices(const Slab& slab, Band& band) {
                                          base + cornerNodeOffsets_[edge.second], band.vertexCount++);
             }
             band.triangleCount += Tetrahedra::kCaseTriangles[cellCase].count;
-        }
-    }
+        });
 }
 
 std::uint64_t TetrahedraMesher::findVertex(std::size_t bandIndex, std::uint64_t first,
@@ -167,22 +227,19 @@ std::uint64_t TetrahedraMesher::findVertex(std::size_t bandIndex, std::uint64_t 
 }
 
 void TetrahedraMesher::writeOutput(const Slab& slab, std::size_t bandIndex) {
-    const Band& band = bands_[bandIndex];
+    Band& band = bands_[bandIndex];
     const std::uint64_t nx = grid_.columns;
     const std::uint64_t sliceNodes = nx * grid_.rows;
     std::uint64_t nextVertex = band.firstVertex;
     std::array<float, 3>* vertices = mesh_.vertices.data();
     std::array<std::uint64_t, 3>* nextTriangle = mesh_.triangles.data() + band.firstTriangle;
-    float values[Tetrahedra::kCornerCount];
-    unsigned cellCase = 0;
-    for (std::uint64_t j = band.firstRow; j < band.endRow; ++j) {
-        float x = grid_.corner[0];
-        for (std::uint64_t i = 0; i + 1 < nx; ++i, x = x + grid_.step) {
-            if (!cellAt(slab, i, j, values, cellCase))
-                continue;
+    forEachCrossedCell(
+        slab, band,
+        [&](std::uint64_t i, std::uint64_t j, const float(&values)[Tetrahedra::kCornerCount],
+            unsigned cellCase) {
             const unsigned variant = (i > 0 ? 1u : 0u) | (j > 0 ? 2u : 0u) | (slab.index > 0 ? 4u : 0u);
             const std::uint64_t base = i + j * nx + slab.index * sliceNodes;
-            const std::array<float, 3> position = {x, rowY_[j], slab.z};
+            const std::array<float, 3> position = {columnX_[i], rowY_[j], slab.z};
             std::array<std::uint64_t, Tetrahedra::kEdgeCount> vertexOnEdge;
             vertexOnEdge.fill(EdgeVertexMap::kNotFound);
             // The cell's own vertices follow one another in the band, in edge order.
@@ -214,8 +271,7 @@ void TetrahedraMesher::writeOutput(const Slab& slab, std::size_t bandIndex) {
                 const auto& edges = triangles.edges[n];
                 *nextTriangle++ = {vertexOnEdge[edges[0]], vertexOnEdge[edges[1]], vertexOnEdge[edges[2]]};
             }
-        }
-    }
+        });
 }
 
 namespace {

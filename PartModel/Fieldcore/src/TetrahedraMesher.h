@@ -73,6 +73,8 @@ private:
         std::uint64_t vertexCount = 0, triangleCount = 0;
         std::uint64_t firstVertex = 0, firstTriangle = 0; // mesh indices
         EdgeVertexMap edgeVertices;
+        // Which nodes of two rows of each slice are inside, a bit a node: room for the scan of crossed cells.
+        std::vector<std::uint64_t> insideBits;
         std::exception_ptr failure;
     };
     struct Slab {
@@ -85,6 +87,9 @@ private:
     // The cell's case and variant, or false for a cell the surface does not cross.
     bool cellAt(const Slab& slab, std::uint64_t i, std::uint64_t j, float (&values)[Tetrahedra::kCornerCount],
                 unsigned& cellCase) const;
+    // Calls visit(i, j, values, cellCase) for each cell of the band's rows that the surface crosses, in
+    // sweep order; the others are passed over by their nodes' inside bits, 64 at a time.
+    template <class Visit> void forEachCrossedCell(const Slab& slab, Band& band, Visit visit) const;
     void numberVertices(const Slab& slab, Band& band);
     void writeOutput(const Slab& slab, std::size_t bandIndex);
     // The mesh index of the vertex on the edge between global nodes first and second, made by this band or
@@ -97,7 +102,8 @@ private:
     // Per edge and axis: the offset of its first corner from corner 0 and the step to its second corner.
     std::array<std::array<float, 3>, Tetrahedra::kEdgeCount> edgeStart_{};
     std::array<std::array<float, 3>, Tetrahedra::kEdgeCount> edgeDelta_{};
-    // y of each row of cells, accumulated from the corner step by step.
+    // x of each column and y of each row of cells, accumulated from the corner step by step.
+    std::vector<float> columnX_;
     std::vector<float> rowY_;
     // The bands of the current slab and of the slab below, swapped as each slab starts. An edge lies in one
     // slab or in the node plane between two, so a cell never needs the vertices of an older slab.
