@@ -25,6 +25,11 @@ float mulAddScalar(float a, float b, float c) {
 #endif
 }
 
+// The last cell edge joins corners 0 and 6, inside the cell.
+constexpr std::size_t kBodyDiagonal = Tetrahedra::kEdgeCount - 1;
+static_assert(Tetrahedra::kCellEdges[kBodyDiagonal].first == 0 &&
+              Tetrahedra::kCellEdges[kBodyDiagonal].second == 6);
+
 // Counts at or above this make 2 * count, or a slice of count^2 floats, pointless to attempt.
 constexpr double kCountLimit = 4611686018427387904.0; // 2^62
 
@@ -202,10 +207,12 @@ void TetrahedraMesher::numberVertices(const Slab& slab, Band& band) {
             const unsigned variant = (i > 0 ? 1u : 0u) | (j > 0 ? 2u : 0u) | (slab.index > 0 ? 4u : 0u);
             const std::uint64_t base = i + j * nx + slab.index * sliceNodes;
             const Tetrahedra::CaseEdges& ownEdges = Tetrahedra::kCaseEdges[cellCase][variant];
-            for (std::size_t n = 0; n < ownEdges.count; ++n) {
+            for (std::size_t n = 0; n < ownEdges.count; ++n, ++band.vertexCount) {
+                if (ownEdges.edges[n] == kBodyDiagonal)
+                    continue; // no other cell has it
                 const Tetrahedra::CellEdge& edge = Tetrahedra::kCellEdges[ownEdges.edges[n]];
                 band.edgeVertices.insert(base + cornerNodeOffsets_[edge.first],
-                                         base + cornerNodeOffsets_[edge.second], band.vertexCount++);
+                                         base + cornerNodeOffsets_[edge.second], band.vertexCount);
             }
             band.triangleCount += Tetrahedra::kCaseTriangles[cellCase].count;
         });
