@@ -1,16 +1,16 @@
-// Extraction of the main job's sample wall at three cell sizes on the AVX2 build's part model: wall time per
-// extraction, the shares spent evaluating slices on the pool and meshing on the caller's thread, and cells
-// meshed per second.
+// Extraction of the main job's sample wall at four cell sizes on one engine build's part model: wall time per
+// extraction, the shares spent evaluating slices and meshing, the pool's busy share, and cells meshed per
+// second.
 #include "PartModelParametersX64AoSoA.h"
 #include "SampleToolpath.h"
 #include "TetrahedraMesher.h"
 
 #include "Fieldcore/Fieldcore.h"
 #include "PartGrid.h"
+#include "TimedExtraction.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
@@ -38,41 +38,38 @@ struct SampleModel {
     IFieldcorePartModelParameters* parameters = nullptr;
 };
 
-// The extractor's own loop, with the time spent in the pool's slice jobs measured apart.
+// The extractor's own loop, with the time spent in the pool's slice jobs measured apart and the busy share of
+// the pool's threads. The second argument is 0 for every node evaluated and meshing in one band on this
+// thread, 1 for the extractor itself (tiles away from the surface unevaluated, bands on the pool).
 void BM_ExtractSample(benchmark::State& state) {
     static const SampleModel sample;
     const double cellSize = 1.0 / static_cast<double>(state.range(0));
     const Fieldcore::IsosurfaceGrid grid = sample.grid(cellSize);
     auto& model = *static_cast<Fieldcore::CpuPartModel*>(sample.parameters);
-    double evaluationSeconds = 0.0;
-    double totalSeconds = 0.0;
+    const bool extractor = state.range(1) != 0;
+    FieldcoreBench::ExtractionTimes times;
     std::size_t triangles = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const TriangleMesh mesh = Fieldcore::extractIsosurface(grid, [&](float* output,
-                                                                         const std::array<float, 3>& corner) {
-            const auto submitted = std::chrono::steady_clock::now();
-            model.pool().submit(&model.segments(), grid.columns, grid.rows, output, grid.step, corner.data());
-            model.pool().wait();
-            evaluationSeconds +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
-        });
-        totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const TriangleMesh mesh = FieldcoreBench::extractTimed(model, grid, extractor, extractor, times);
         triangles = mesh.triangles.size();
         benchmark::DoNotOptimize(mesh.vertices.data());
     }
     const double cells = static_cast<double>((grid.columns - 1) * (grid.rows - 1) * (grid.slices - 1));
     state.counters["cells"] = cells;
     state.counters["triangles"] = static_cast<double>(triangles);
-    state.counters["evaluation_share"] = evaluationSeconds / totalSeconds;
-    state.counters["meshing_share"] = 1.0 - evaluationSeconds / totalSeconds;
+    state.counters["evaluation_share"] = times.evaluationShare();
+    state.counters["meshing_share"] = 1.0 - times.evaluationShare();
+    state.counters["busy_fraction"] = times.busyFraction();
     state.counters["cells_per_second"] =
         benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 } // namespace
 
-// Cells per millimetre: cell sizes 0.5, 0.25 and 0.125 mm.
-BENCHMARK(BM_ExtractSample)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Cells per millimetre (cell sizes 0.5 to 0.0625 mm), the extractor or the plain single sweep.
+BENCHMARK(BM_ExtractSample)
+    ->ArgsProduct({{2, 4, 8, 16}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

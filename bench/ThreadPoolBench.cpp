@@ -1,6 +1,7 @@
 // Grid evaluation: evaluateSlice on the caller's thread against the pool at 1, 2, 4, 8 and all hardware
 // threads, on 256 rows of 128 points and 4096 segments. Rates are point-segment evaluations per second of
 // wall time.
+#include "AvailableProcessors.h"
 #include "DistanceKernel.h"
 #include "HandBuiltSegments.h"
 #include "Simd.h"
@@ -68,7 +69,7 @@ BENCHMARK(BM_Pool)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
-    ->Arg(static_cast<std::int64_t>(Fieldcore::ThreadPoolEvaluator::hardwareWorkerCount()))
+    ->Arg(static_cast<std::int64_t>(Fieldcore::availableProcessorCount()))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -79,7 +80,7 @@ void BM_PoolJobCost(benchmark::State& state) {
     const auto pause = std::chrono::microseconds(state.range(0));
     const FieldcoreTest::HandBuiltSegments segments(0);
     Fieldcore::ThreadPoolEvaluator pool;
-    pool.start(Fieldcore::ThreadPoolEvaluator::hardwareWorkerCount());
+    pool.start(Fieldcore::availableProcessorCount());
     std::vector<float> output(pool.workerCount());
     const float corner[3] = {0, 0, 0};
     for (auto _ : state) {

@@ -10,10 +10,10 @@
 
 #include "Fieldcore/Fieldcore.h"
 #include "PartGrid.h"
+#include "TimedExtraction.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -130,36 +130,26 @@ void BM_WallPoolSlice(benchmark::State& state) {
     report(state, grid, grid.columns * rows);
 }
 
-// The whole extraction, culled, with the shares of evaluation and meshing; the third argument is 0 for
-// meshing in one band (the single sweep), 2 for the extractor's bands on the pool.
+// The whole extraction, culled, with the shares of evaluation and meshing and the busy share of the pool's
+// threads; the third argument is 0 for every node evaluated and meshing in one band (the single sweep), 1
+// for every node evaluated and the extractor's bands on the pool, 2 for the extractor itself (tiles away
+// from the surface unevaluated, bands on the pool).
 void BM_WallExtract(benchmark::State& state) {
     const Model& m = modelOf(state.range(0));
     const Fieldcore::IsosurfaceGrid grid = m.grid(1.0 / double(state.range(1)));
-    double evaluationSeconds = 0.0, totalSeconds = 0.0;
+    FieldcoreBench::ExtractionTimes times;
     std::size_t triangles = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        Fieldcore::ThreadPoolEvaluator& pool = m.model->pool();
-        const TriangleMesh mesh = Fieldcore::extractIsosurface(
-            grid,
-            [&](float* output, const std::array<float, 3>& corner) {
-                const auto submitted = std::chrono::steady_clock::now();
-                pool.submit(&m.model->segments(), grid.columns, grid.rows, output, grid.step, corner.data());
-                pool.wait();
-                evaluationSeconds +=
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
-            },
-            [&](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
-                pool.runTasks(count, task, context);
-            },
-            state.range(2) == 0 ? 1 : Fieldcore::meshingBands(pool.workerCount() + 1));
-        totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const TriangleMesh mesh =
+            FieldcoreBench::extractTimed(*m.model, grid, state.range(2) == 2, state.range(2) != 0, times);
         triangles = mesh.triangles.size();
         benchmark::DoNotOptimize(mesh.vertices.data());
     }
     report(state, grid, grid.columns * grid.rows * grid.slices);
     state.counters["triangles"] = double(triangles);
-    state.counters["evaluation_share"] = evaluationSeconds / totalSeconds;
+    state.counters["evaluation_s"] = times.evaluationSeconds / double(state.iterations());
+    state.counters["meshing_s"] = (times.totalSeconds - times.evaluationSeconds) / double(state.iterations());
+    state.counters["busy_fraction"] = times.busyFraction();
 }
 
 } // namespace
@@ -176,7 +166,7 @@ BENCHMARK(BM_WallPoolSlice)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_WallExtract)
-    ->ArgsProduct({{30, 120, 300}, {4, 8}, {0, 2}})
+    ->ArgsProduct({{30, 120, 300}, {4, 8}, {0, 1, 2}})
     ->Args({0, 4, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -10,6 +10,7 @@
 #include "SimdGroup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -84,10 +85,10 @@ struct Tile {
         }
     }
 
-    // The columns where the box's bound lies below the running minimum, into `at`; their count. The bound's
-    // test in squared form, branch-free over the tile: bound < out exactly when the distance is below
-    // (out + offset + m * magnitude) / (1 - m).
-    std::size_t columnsBelow(const BoundBox& box, std::size_t* at) const {
+    // The columns where the box's bound lies below the running minimum, as bits. The bound's test in squared
+    // form, branch-free over the tile: bound < out exactly when the distance is below (out + offset + m *
+    // magnitude) / (1 - m).
+    std::uint64_t columnsBelow(const BoundBox& box) const {
         const double gapY = std::max(std::max(box.lo[1] - y, y - box.hi[1]), 0.0);
         const double gapZ = std::max(std::max(box.lo[2] - z, z - box.hi[2]), 0.0);
         const double gapYZ = gapY * gapY + gapZ * gapZ;
@@ -96,7 +97,7 @@ struct Tile {
         const SimdDouble zero = SimdDouble::broadcast(0.0), yz = SimdDouble::broadcast(gapYZ);
         const SimdDouble offset = SimdDouble::broadcast(taken);
         const SimdDouble stretch = SimdDouble::broadcast(kMarginStretch);
-        std::size_t count = 0;
+        std::uint64_t columnBits = 0;
         for (std::size_t c = 0; c < columns; c += SimdDouble::width) {
             // The last vector repeats the tile's last column in its spare lanes, which are then dropped.
             const std::size_t lanes = std::min(SimdDouble::width, columns - c);
@@ -109,28 +110,32 @@ struct Tile {
             const SimdDouble gapX = max(max(lo - px, px - hi), zero);
             const SimdDouble radius = (SimdDouble::widen(minimum) + offset) * stretch;
             const unsigned below = lessMask(zero, radius) & lessMask(gapX * gapX + yz, radius * radius);
-            for (std::size_t l = 0; l < lanes; ++l) {
-                at[count] = c + l;
-                count += (below >> l) & 1u;
-            }
+            columnBits |= static_cast<std::uint64_t>(below & ((1u << lanes) - 1)) << c;
         }
-        return count;
+        return columnBits;
     }
 
+    // Each lane vector at the columns where the bound of one of its groups lies below the running minimum.
     void evaluateBoundedBlock(std::uint64_t block) const {
         const SegmentBlock view(segments, block);
         const std::size_t used = usedLanes(segments, block);
         const double largest = largestMinimum();
-        for (std::size_t g = 0; g < kGroupsPerBlock; ++g) {
-            const BoundBox& box = bounds.group(block, g);
-            if (box.isEmpty() || !(boundOf(box) < largest))
+        for (std::size_t first = 0; first < used; first += SimdFloat::width) {
+            std::uint64_t columnBits = 0;
+            for (std::size_t g = first / kGroupLanes; g < (first + SimdFloat::width) / kGroupLanes; ++g) {
+                const BoundBox& box = bounds.group(block, g);
+                if (!box.isEmpty() && boundOf(box) < largest)
+                    columnBits |= columnsBelow(box);
+            }
+            if (columnBits == 0)
                 continue;
-            const std::size_t first = g * kGroupLanes;
-            const std::size_t lanes = std::min(kGroupLanes, used - first);
+            const std::size_t lanes = std::min(SimdFloat::width, used - first);
             const RowTerms<SimdFloat> terms =
                 rowTermsOf<SimdFloat>(view, first, SimdFloat::broadcast(y), SimdFloat::broadcast(z));
             std::size_t at[kTileColumns];
-            const std::size_t count = columnsBelow(box, at);
+            std::size_t count = 0;
+            for (; columnBits != 0; columnBits &= columnBits - 1)
+                at[count++] = static_cast<std::size_t>(std::countr_zero(columnBits));
             for (std::size_t n = 0; n < count; n += kInterleave) {
                 evaluateGroupAt(view, first, lanes, terms, at + n, std::min(kInterleave, count - n));
             }
@@ -205,8 +210,31 @@ void evaluateBoundedTile(const SegmentArrays& segments, const SegmentBounds& bou
                                        : bounds.firstThreshold());
 }
 
-void evaluateBoundedRow(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
-                        std::uint64_t columns, float x0, float y, float z, float step) {
+namespace {
+
+// Neighbouring nodes lie one step apart up to the roundings of their coordinates, each within a few units in
+// the last place of the larger one: the reach of a step is widened by far more than those.
+constexpr double kNeighbourSlack = 1.0 / 1048576.0; // 2^-20
+
+// Whether the field is positive at every point within one step of the tile's points along each axis.
+bool positiveAroundTile(const SegmentBounds& bounds, const float* xs, std::size_t count, float y, float z,
+                        float step) {
+    const double reach = std::abs(static_cast<double>(step));
+    const auto grown = [reach](double lo, double hi, double(&axis)[2]) {
+        const double slack = kNeighbourSlack * (reach + std::max(std::abs(lo), std::abs(hi)));
+        axis[0] = lo - reach - slack;
+        axis[1] = hi + reach + slack;
+    };
+    double range[3][2];
+    grown(*std::min_element(xs, xs + count), *std::max_element(xs, xs + count), range[0]);
+    grown(y, y, range[1]);
+    grown(z, z, range[2]);
+    return bounds.positiveOver(range);
+}
+
+// The row in tiles; with `skipPositive` the tiles that positiveAroundTile clears read kFieldMax.
+void evaluateRowInTiles(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
+                        std::uint64_t columns, float x0, float y, float z, float step, bool skipPositive) {
     float xs[kTileColumns];
     float x = x0;
     for (std::uint64_t first = 0; first < columns; first += kTileColumns) {
@@ -216,8 +244,24 @@ void evaluateBoundedRow(const SegmentArrays& segments, const SegmentBounds& boun
             xs[c] = x;
             x = x + step;
         }
-        evaluateBoundedTile(segments, bounds, out + first, xs, count, y, z, step);
+        if (skipPositive && positiveAroundTile(bounds, xs, count, y, z, step)) {
+            std::fill_n(out + first, count, kFieldMax);
+        } else {
+            evaluateBoundedTile(segments, bounds, out + first, xs, count, y, z, step);
+        }
     }
+}
+
+} // namespace
+
+void evaluateBoundedRow(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
+                        std::uint64_t columns, float x0, float y, float z, float step) {
+    evaluateRowInTiles(segments, bounds, out, columns, x0, y, z, step, false);
+}
+
+void evaluateMeshingRow(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
+                        std::uint64_t columns, float x0, float y, float z, float step) {
+    evaluateRowInTiles(segments, bounds, out, columns, x0, y, z, step, true);
 }
 
 } // namespace Fieldcore

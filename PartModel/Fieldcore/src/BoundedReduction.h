@@ -12,7 +12,8 @@
 
 namespace Fieldcore {
 
-// Points of a row handled together: they share one search over the blocks.
+// Points of a row handled together: they share one search over the blocks (and a tile's columns fit the bits
+// of one 64-bit word).
 inline constexpr std::size_t kTileColumns = 64;
 
 // out[c] = the field at (xs[c], y, z) for c < columns (at most kTileColumns). `step`, the spacing of the
@@ -22,6 +23,12 @@ void evaluateBoundedTile(const SegmentArrays& segments, const SegmentBounds& bou
 
 // The row of `columns` points (x0 + c * step, y, z), x accumulated by repeated addition, in tiles.
 void evaluateBoundedRow(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
+                        std::uint64_t columns, float x0, float y, float z, float step);
+
+// The same row for the mesher, which reads only the sign of a node whose neighbours are all outside: a tile
+// whose bound over the tile grown by one step along every axis is positive is not evaluated, and its
+// points read kFieldMax. Every other value is the field's.
+void evaluateMeshingRow(const SegmentArrays& segments, const SegmentBounds& bounds, float* out,
                         std::uint64_t columns, float x0, float y, float z, float step);
 
 } // namespace Fieldcore

@@ -98,6 +98,15 @@ void evaluateFieldRow(const SegmentArrays& segments, float* out, std::uint64_t c
     }
 }
 
+void evaluateMeshingFieldRow(const SegmentArrays& segments, float* out, std::uint64_t columns, float x0,
+                             float y, float z, float step) {
+    if (segments.bounds != nullptr) {
+        evaluateMeshingRow(segments, *segments.bounds, out, columns, x0, y, z, step);
+        return;
+    }
+    evaluateFieldRow(segments, out, columns, x0, y, z, step);
+}
+
 float gridRowCoordinate(float corner, std::uint64_t row, float step) {
 #if defined(__FMA__)
     return std::fma(static_cast<float>(row), step, corner);

@@ -25,6 +25,11 @@ float evaluateField(const SegmentArrays& segments, float x, float y, float z);
 void evaluateFieldRow(const SegmentArrays& segments, float* out, std::uint64_t columns, float x0, float y, float z,
                       float step);
 
+// evaluateFieldRow for the mesher: where the bounds show the field positive within one step of a tile of the
+// row, the tile reads kFieldMax instead of its values (evaluateMeshingRow).
+void evaluateMeshingFieldRow(const SegmentArrays& segments, float* out, std::uint64_t columns, float x0,
+                             float y, float z, float step);
+
 // y of grid row `row`: corner + row * step, fused in the FMA build.
 float gridRowCoordinate(float corner, std::uint64_t row, float step);
 

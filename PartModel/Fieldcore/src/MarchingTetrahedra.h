@@ -19,7 +19,8 @@ public:
         return Fieldcore::extractIsosurface(
             grid,
             [this, &grid, &pool](float* output, const std::array<float, 3>& corner) {
-                pool.submit(&model_->segments(), grid.columns, grid.rows, output, grid.step, corner.data());
+                pool.submitMeshingSlice(&model_->segments(), grid.columns, grid.rows, output, grid.step,
+                                        corner.data());
                 pool.wait();
             },
             [&pool](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {

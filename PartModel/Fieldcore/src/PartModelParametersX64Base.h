@@ -2,6 +2,7 @@
 // construction has written every array and shut down, all workers joined, before any array is freed.
 #pragma once
 
+#include "AvailableProcessors.h"
 #include "DistanceKernel.h"
 #include "MarchingTetrahedra.h"
 #include "PartModelParameters.h"
@@ -39,7 +40,7 @@ public:
 protected:
     explicit PartModelParametersX64Base(StorageData&& taken)
         : PartModelParameters<Final, Layout>(std::move(taken)) {
-        evaluator.start(ThreadPoolEvaluator::hardwareWorkerCount());
+        evaluator.start(availableProcessorCount());
     }
 
     ~PartModelParametersX64Base() override { evaluator.shutdown(); }

@@ -158,4 +158,32 @@ double SegmentBounds::zWindow(double tau, double pointMagnitude) const {
     return window * (1 + 1e-9) + 1e-9 * pointMagnitude;
 }
 
+// Blocks outside the z window of a positive threshold have bounds above it; those inside are tested by their
+// box, and where that is not enough, by their groups' boxes: a block of a wall spans a side and a corner, and
+// its box reaches into the wall's inside. A block with an unbounded lane can read anything anywhere.
+bool SegmentBounds::positiveOver(const double (&range)[3][2]) const {
+    if (!unbounded_.empty())
+        return false;
+    double magnitude = 0.0;
+    for (const auto& axis : range)
+        magnitude += std::max(std::abs(axis[0]), std::abs(axis[1]));
+    if (!std::isfinite(magnitude))
+        return false;
+    const double window = zWindow(firstThreshold_, magnitude);
+    const auto begin = std::lower_bound(bounded_.begin(), bounded_.end(), range[2][0] - window,
+                                        [](const BoundedBlock& b, double v) { return b.middleZ < v; });
+    const auto end = std::upper_bound(begin, bounded_.end(), range[2][1] + window,
+                                      [](double v, const BoundedBlock& b) { return v < b.middleZ; });
+    for (auto b = begin; b != end; ++b) {
+        if (lowerBound(b->box, range, magnitude) > 0.0)
+            continue;
+        for (std::size_t g = 0; g < kGroupsPerBlock; ++g) {
+            const BoundBox& box = group(b->block, g);
+            if (!box.isEmpty() && !(lowerBound(box, range, magnitude) > 0.0))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace Fieldcore

@@ -1,4 +1,4 @@
-// Lower bounds of the kernel's values, per lane group (one vector of segments) and per block, so that the
+// Lower bounds of the kernel's values, per lane group (four segments) and per block, so that the
 // field reduction can skip segments that cannot lower a point's running minimum. Built once from the segment
 // arrays and read-only afterwards; the bound of a box holds for the kernel's single-precision arithmetic, not
 // only for the exact bead (see kBoundRelativeMargin).
@@ -13,9 +13,12 @@
 
 namespace Fieldcore {
 
-// Lanes of one bounded group: one vector.
-inline constexpr std::size_t kGroupLanes = SimdFloat::width;
+// Lanes of one bounded group: four in every build, half a vector in the AVX builds. Consecutive segments
+// of a coarse toolpath turn corners within a vector's eight lanes, and one box around them all would cover
+// the whole corner; two boxes keep each side's segments apart.
+inline constexpr std::size_t kGroupLanes = 4;
 inline constexpr std::size_t kGroupsPerBlock = kBlockSize / kGroupLanes;
+static_assert(SimdFloat::width % kGroupLanes == 0);
 
 // Why the bound is conservative. In exact arithmetic, for any t in [0, 1] that the kernel picks, V = P - (A +
 // tD) and |V| >= dist(P, box of A and A + D); whatever the split of |V|^2 into a^2 + b^2, sqrt(a'^2 + b^2) >=
@@ -40,21 +43,27 @@ struct BoundBox {
     bool isEmpty() const { return lo[0] > hi[0]; }
 };
 
-// A lower bound of every kernel value of the box's lanes at any point of [xLo, xHi] x {y} x {z}, where
-// pointMagnitude >= |x| + |y| + |z| over those points. NaN when an input is not a number.
-inline double lowerBound(const BoundBox& box, double xLo, double xHi, double y, double z,
-                         double pointMagnitude) {
-    const double p[3][2] = {{xLo, xHi}, {y, y}, {z, z}};
+// A lower bound of every kernel value of the box's lanes at any point of the range (per axis, from
+// range[axis][0] to range[axis][1]), where pointMagnitude >= |x| + |y| + |z| over its points. NaN when an
+// input is not a number.
+inline double lowerBound(const BoundBox& box, const double (&range)[3][2], double pointMagnitude) {
     double squared = 0.0;
     for (int axis = 0; axis < 3; ++axis) {
-        const double below = box.lo[axis] - p[axis][1];
-        const double above = p[axis][0] - box.hi[axis];
+        const double below = box.lo[axis] - range[axis][1];
+        const double above = range[axis][0] - box.hi[axis];
         const double gap = below > above ? below : above;
         if (gap > 0.0)
             squared += gap * gap;
     }
     const double distance = __builtin_sqrt(squared);
     return distance * (1.0 - kBoundRelativeMargin) - box.offset - kBoundRelativeMargin * pointMagnitude;
+}
+
+// The same for the points of [xLo, xHi] x {y} x {z}.
+inline double lowerBound(const BoundBox& box, double xLo, double xHi, double y, double z,
+                         double pointMagnitude) {
+    const double range[3][2] = {{xLo, xHi}, {y, y}, {z, z}};
+    return lowerBound(box, range, pointMagnitude);
 }
 
 // A block that the reduction visits by its bound, ordered by the middle of its z range.
@@ -81,6 +90,9 @@ public:
     const std::vector<std::uint64_t>& unboundedBlocks() const { return unbounded_; }
     // A bound below tau can only come from a block whose middleZ lies within zWindow(tau) of the point's z.
     double zWindow(double tau, double pointMagnitude) const;
+    // True when the bounds show every kernel value, and so the field, positive at every point of the range
+    // (per axis, from range[axis][0] to range[axis][1]); false when they cannot.
+    bool positiveOver(const double (&range)[3][2]) const;
     // The first bound threshold of a search: the smallest positive reach, or 1.
     double firstThreshold() const { return firstThreshold_; }
 

@@ -42,15 +42,16 @@ using TaskRunner =
 // Bands of a slab for `threads` threads that mesh: eight each, so that the few rows where a wall runs along
 // the rows are shared out too.
 inline std::uint64_t meshingBands(std::size_t threads) {
-    return 2 * static_cast<std::uint64_t>(threads);
+    return 8 * static_cast<std::uint64_t>(threads);
 }
 
 // Runs the tasks one after another on the caller's thread.
 void runTasksInTurn(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context);
 
-// A slab is meshed in bands of rows, each band on its own: first every band creates the vertices of its
-// cells, then, once the vertex counts before each band are known, every band finds the vertices of its
-// triangles. Vertices and triangles come out in the order of one sweep through the slab, row by row.
+// A slab is meshed in bands of rows, each band on its own: first every band numbers the vertices of its
+// cells and counts its triangles; then, once the mesh has grown by the slab's exact output, every band
+// writes its vertices and triangles at their final places. Vertices and triangles come out in the order of
+// one sweep through the slab, row by row.
 class TetrahedraMesher {
 public:
     // `bands`: how many bands a slab is split into (at least 1, at most one per row of cells).
@@ -65,14 +66,15 @@ public:
     TriangleMesh takeMesh() { return std::move(mesh_); }
 
 private:
-    // A band's rows of cells and what it made in the current slab: the vertices on its edges, keyed by the
-    // edges' global node indices with band-local indices, and its triangles in mesh indices.
+    // A band's rows of cells and what it makes in the current slab: the vertices on its edges, keyed by the
+    // edges' global node indices with band-local indices, and where its vertices and triangles go.
     struct Band {
         std::uint64_t firstRow = 0, endRow = 0;
-        std::uint64_t firstVertex = 0; // mesh index of the band's first vertex
+        std::uint64_t vertexCount = 0, triangleCount = 0;
+        std::uint64_t firstVertex = 0, firstTriangle = 0; // mesh indices
         EdgeVertexMap edgeVertices;
-        std::vector<std::array<float, 3>> vertices;
-        std::vector<std::array<std::uint64_t, 3>> triangles;
+        // Which nodes of two rows of each slice are inside, a bit a node: room for the scan of crossed cells.
+        std::vector<std::uint64_t> insideBits;
         std::exception_ptr failure;
     };
     struct Slab {
@@ -85,8 +87,11 @@ private:
     // The cell's case and variant, or false for a cell the surface does not cross.
     bool cellAt(const Slab& slab, std::uint64_t i, std::uint64_t j, float (&values)[Tetrahedra::kCornerCount],
                 unsigned& cellCase) const;
-    void createVertices(const Slab& slab, Band& band);
-    void connect(const Slab& slab, std::size_t bandIndex);
+    // Calls visit(i, j, values, cellCase) for each cell of the band's rows that the surface crosses, in
+    // sweep order; the others are passed over by their nodes' inside bits, 64 at a time.
+    template <class Visit> void forEachCrossedCell(const Slab& slab, Band& band, Visit visit) const;
+    void numberVertices(const Slab& slab, Band& band);
+    void writeOutput(const Slab& slab, std::size_t bandIndex);
     // The mesh index of the vertex on the edge between global nodes first and second, made by this band or
     // the one before it in this slab, or by the same bands in the slab below.
     std::uint64_t findVertex(std::size_t bandIndex, std::uint64_t first, std::uint64_t second) const;
@@ -97,7 +102,8 @@ private:
     // Per edge and axis: the offset of its first corner from corner 0 and the step to its second corner.
     std::array<std::array<float, 3>, Tetrahedra::kEdgeCount> edgeStart_{};
     std::array<std::array<float, 3>, Tetrahedra::kEdgeCount> edgeDelta_{};
-    // y of each row of cells, accumulated from the corner step by step.
+    // x of each column and y of each row of cells, accumulated from the corner step by step.
+    std::vector<float> columnX_;
     std::vector<float> rowY_;
     // The bands of the current slab and of the slab below, swapped as each slab starts. An edge lies in one
     // slab or in the node plane between two, so a cell never needs the vertices of an older slab.

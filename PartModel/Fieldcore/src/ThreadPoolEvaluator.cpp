@@ -41,10 +41,6 @@ ThreadPoolEvaluator::~ThreadPoolEvaluator() {
     shutdown();
 }
 
-std::size_t ThreadPoolEvaluator::hardwareWorkerCount() {
-    return std::max<std::size_t>(1, std::thread::hardware_concurrency());
-}
-
 void ThreadPoolEvaluator::start(std::size_t count) {
     if (!workers.empty())
         throw std::logic_error("Fieldcore thread pool already started");
@@ -59,6 +55,7 @@ void ThreadPoolEvaluator::start(std::size_t count) {
     payload.output = nullptr;
     payload.step = 0.0f;
     std::fill_n(payload.corner, 3, 0.0f);
+    payload.forMesher = false;
     payload.task = nullptr;
     payload.context = nullptr;
     busy = false;
@@ -74,6 +71,17 @@ void ThreadPoolEvaluator::start(std::size_t count) {
 
 void ThreadPoolEvaluator::submit(const SegmentArrays* model, std::uint64_t columns, std::uint64_t rows,
                                  float* output, float step, const float corner[3]) {
+    publishGrid(model, columns, rows, output, step, corner, false);
+}
+
+void ThreadPoolEvaluator::submitMeshingSlice(const SegmentArrays* model, std::uint64_t columns,
+                                             std::uint64_t rows, float* output, float step,
+                                             const float corner[3]) {
+    publishGrid(model, columns, rows, output, step, corner, true);
+}
+
+void ThreadPoolEvaluator::publishGrid(const SegmentArrays* model, std::uint64_t columns, std::uint64_t rows,
+                                      float* output, float step, const float corner[3], bool forMesher) {
     ThreadPayload job;
     job.model = model;
     job.columns = columns;
@@ -81,6 +89,7 @@ void ThreadPoolEvaluator::submit(const SegmentArrays* model, std::uint64_t colum
     job.output = output;
     job.step = step;
     std::copy_n(corner, 3, job.corner);
+    job.forMesher = forMesher;
     publish(job);
 }
 
@@ -113,6 +122,7 @@ void ThreadPoolEvaluator::publish(const ThreadPayload& job) {
         payload.output = job.output;
         payload.step = job.step;
         std::copy_n(job.corner, 3, payload.corner);
+        payload.forMesher = job.forMesher;
         payload.task = job.task;
         payload.context = job.context;
         rowsDone = 0;
@@ -123,9 +133,11 @@ void ThreadPoolEvaluator::publish(const ThreadPayload& job) {
 }
 
 ThreadPoolEvaluator::Job ThreadPoolEvaluator::currentJob() const {
-    Job job{payload.model,  payload.columns, payload.rows,
-            payload.output, payload.step,    {},
-            payload.task,   payload.context, 0};
+    Job job{payload.model,     payload.columns,
+            payload.rows,      payload.output,
+            payload.step,      {},
+            payload.forMesher, payload.task,
+            payload.context,   0};
     std::copy_n(payload.corner, 3, job.corner);
     job.tag = (generation.load() << kRowBits) & ~kRowMask;
     return job;
@@ -202,8 +214,8 @@ void ThreadPoolEvaluator::evaluateRow(const Job& job, std::uint64_t row) const {
         return;
     }
     const float y = gridRowCoordinate(job.corner[1], row, job.step);
-    evaluateFieldRow(*job.model, job.output + row * job.columns, job.columns, job.corner[0], y, job.corner[2],
-                     job.step);
+    (job.forMesher ? evaluateMeshingFieldRow : evaluateFieldRow)(
+        *job.model, job.output + row * job.columns, job.columns, job.corner[0], y, job.corner[2], job.step);
 }
 
 } // namespace Fieldcore

@@ -117,26 +117,37 @@ Box modelBox(IPeloUnknown& root) {
     return {b.min, b.max};
 }
 
-// The mesh of the box around the model, its slices evaluated on the model's pool through `segments`, meshed
-// in `bands` bands on the pool.
-TriangleMesh poolMesh(Fieldcore::CpuPartModel& model, const SegmentArrays& segments, const Box& box,
-                      double cellSize, std::uint64_t bands) {
-    std::array<double, 3> origin, halfExtent;
+// The grid of the box around the model, two cells beyond it on every side.
+Fieldcore::IsosurfaceGrid gridAround(const Box& box, double cellSize, std::array<double, 3>* origin = nullptr,
+                                     std::array<double, 3>* halfExtent = nullptr) {
+    std::array<double, 3> o, h;
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        origin[axis] = (box.lo[axis] + box.hi[axis]) / 2;
-        halfExtent[axis] = (box.hi[axis] - box.lo[axis]) / 2 + 2 * cellSize;
+        o[axis] = (box.lo[axis] + box.hi[axis]) / 2;
+        h[axis] = (box.hi[axis] - box.lo[axis]) / 2 + 2 * cellSize;
     }
-    const Fieldcore::IsosurfaceGrid grid = Fieldcore::makeIsosurfaceGrid(origin, halfExtent, cellSize);
-    return Fieldcore::extractIsosurface(
-        grid,
-        [&](float* output, const std::array<float, 3>& corner) {
-            model.pool().submit(&segments, grid.columns, grid.rows, output, grid.step, corner.data());
-            model.pool().wait();
-        },
-        [&](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
-            model.pool().runTasks(count, task, context);
-        },
-        bands);
+    if (origin != nullptr)
+        *origin = o, *halfExtent = h;
+    return Fieldcore::makeIsosurfaceGrid(o, h, cellSize);
+}
+
+// The plain mesh of the box around the model: every node of every slice evaluated on the model's pool
+// without bounds, swept in one band on this thread.
+TriangleMesh plainMesh(Fieldcore::CpuPartModel& model, const Box& box, double cellSize) {
+    const SegmentArrays plain = withoutBounds(model.segments());
+    const Fieldcore::IsosurfaceGrid grid = gridAround(box, cellSize);
+    return Fieldcore::extractIsosurface(grid, [&](float* output, const std::array<float, 3>& corner) {
+        model.pool().submit(&plain, grid.columns, grid.rows, output, grid.step, corner.data());
+        model.pool().wait();
+    });
+}
+
+// The same box through the model's extractor: culled, tiles away from the surface left unevaluated, meshed in
+// bands on the pool.
+TriangleMesh extractorMesh(IPeloUnknown& root, const Box& box, double cellSize) {
+    std::array<double, 3> origin, halfExtent;
+    gridAround(box, cellSize, &origin, &halfExtent);
+    const auto extractor = Fieldcore::query<IFieldcorePartModelParameters>(root)->createIsosurfaceExtractor();
+    return extractor->extract(origin, halfExtent, cellSize);
 }
 
 void expectSameMesh(const TriangleMesh& a, const TriangleMesh& b) {
@@ -256,23 +267,25 @@ TEST(BoundedReduction, ValuesRowsAndLaneBoundsMatchThePlainReduction) {
     }
 }
 
+// Keep the grids small: huge beads and long walks get a coarser cell.
+double sceneCellSize(const Box& box) {
+    double largest = 0;
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        largest = std::max(largest, box.hi[axis] - box.lo[axis]);
+    return std::max(largest / 40, 1e-4);
+}
+
 TEST(BoundedReduction, PoolSlicesAndMeshesMatchThePlainReduction) {
     for (const Scene& scene : scenes()) {
         SCOPED_TRACE(scene.name);
         std::unique_ptr<IPeloUnknown> root = FieldcoreTest::buildPartModel(scene.runs);
         Fieldcore::CpuPartModel& model = FieldcoreTest::cpuPartModel(*root);
-        Box box = modelBox(*root);
-        // Keep the grids small: huge beads and long walks get a coarser cell.
-        double largest = 0;
-        for (std::size_t axis = 0; axis < 3; ++axis)
-            largest = std::max(largest, box.hi[axis] - box.lo[axis]);
-        const double cellSize = std::max(largest / 40, 1e-4);
-        const SegmentArrays plain = withoutBounds(model.segments());
-        // Culled and meshed in bands on the pool against plain and swept in one band.
-        expectSameMesh(poolMesh(model, model.segments(), box, cellSize, 9),
-                       poolMesh(model, plain, box, cellSize, 1));
+        const Box box = modelBox(*root);
+        const double cellSize = sceneCellSize(box);
+        expectSameMesh(extractorMesh(*root, box, cellSize), plainMesh(model, box, cellSize));
 
         // evaluateSlice through the interface, centred inside the box.
+        const SegmentArrays plain = withoutBounds(model.segments());
         auto* field = Fieldcore::query<IFieldcorePartModelParameters>(*root);
         constexpr std::uint64_t kColumns = 90, kRows = 7;
         std::vector<float> culled(kColumns * kRows), reference(kColumns * kRows);
@@ -281,6 +294,52 @@ TEST(BoundedReduction, PoolSlicesAndMeshesMatchThePlainReduction) {
         field->evaluateSlice(culled.data(), kColumns, kRows, z, cellSize, centre);
         Fieldcore::evaluateSliceGrid(plain, reference.data(), kColumns, kRows, z, cellSize, centre);
         EXPECT_EQ(std::memcmp(culled.data(), reference.data(), culled.size() * sizeof(float)), 0);
+    }
+}
+
+// The mesher's slices may leave a node unevaluated only where it and every node one step from it along any
+// axis lie outside; there it reads kFieldMax. Everywhere else they hold the plain field bit for bit.
+TEST(BoundedReduction, MeshingSlicesSkipOnlyNodesWithAllNeighboursOutside) {
+    for (const Scene& scene : scenes()) {
+        SCOPED_TRACE(scene.name);
+        std::unique_ptr<IPeloUnknown> root = FieldcoreTest::buildPartModel(scene.runs);
+        Fieldcore::CpuPartModel& model = FieldcoreTest::cpuPartModel(*root);
+        const SegmentArrays plainSegments = withoutBounds(model.segments());
+        const Box box = modelBox(*root);
+        const Fieldcore::IsosurfaceGrid grid = gridAround(box, sceneCellSize(box));
+        const std::uint64_t nx = grid.columns, ny = grid.rows, sliceNodes = nx * ny;
+        std::vector<float> plain(sliceNodes * grid.slices), meshing(sliceNodes * grid.slices);
+        float z = grid.corner[2];
+        for (std::uint64_t k = 0; k < grid.slices; ++k, z = z + grid.step) {
+            const float corner[3] = {grid.corner[0], grid.corner[1], z};
+            model.pool().submit(&plainSegments, nx, ny, plain.data() + k * sliceNodes, grid.step, corner);
+            model.pool().wait();
+            model.pool().submitMeshingSlice(&model.segments(), nx, ny, meshing.data() + k * sliceNodes,
+                                            grid.step, corner);
+            model.pool().wait();
+        }
+        std::uint64_t skipped = 0;
+        for (std::uint64_t k = 0; k < grid.slices; ++k) {
+            for (std::uint64_t j = 0; j < ny; ++j) {
+                for (std::uint64_t i = 0; i < nx; ++i) {
+                    const std::uint64_t node = i + j * nx + k * sliceNodes;
+                    if (bits(meshing[node]) == bits(plain[node]))
+                        continue;
+                    ++skipped;
+                    ASSERT_EQ(meshing[node], Fieldcore::kFieldMax) << "node " << i << ", " << j << ", " << k;
+                    for (std::uint64_t n = 0; n < 27; ++n) {
+                        const std::uint64_t a = i + n % 3, b = j + n / 3 % 3, c = k + n / 9;
+                        if (a == 0 || b == 0 || c == 0 || a > nx || b > ny || c > grid.slices)
+                            continue; // beyond the grid
+                        ASSERT_GT(plain[(a - 1) + (b - 1) * nx + (c - 1) * sliceNodes], 0.0f)
+                            << "node " << i << ", " << j << ", " << k << ", neighbour " << n;
+                    }
+                }
+            }
+        }
+        if (std::string(scene.name) == "sample wall") {
+            EXPECT_GT(skipped, sliceNodes) << "the sample's box has room around the wall to skip";
+        }
     }
 }
 

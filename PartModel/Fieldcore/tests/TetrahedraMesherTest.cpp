@@ -139,6 +139,31 @@ TEST(TetrahedraMesher, VertexPositionsAccumulateCellsAndInterpolateInOneStep) {
     EXPECT_TRUE(fusingMatters) << "pick values where one rounding and two differ";
 }
 
+// The grid edges (cube edges and diagonals of the cells' tetrahedra) whose two nodes differ in sign.
+std::size_t crossedEdgeCount(const NodeGrid& grid) {
+    std::set<std::pair<std::uint64_t, std::uint64_t>> crossed;
+    const std::uint64_t nx = grid.grid.columns;
+    const std::uint64_t sliceNodes = nx * grid.grid.rows;
+    for (std::uint64_t k = 0; k + 1 < grid.grid.slices; ++k) {
+        for (std::uint64_t j = 0; j + 1 < grid.grid.rows; ++j) {
+            for (std::uint64_t i = 0; i + 1 < nx; ++i) {
+                for (const T::CellEdge& edge : T::kCellEdges) {
+                    const auto node = [&](std::size_t p) {
+                        const auto& s = T::kCornerSteps[p];
+                        return (i + s[0]) + (j + s[1]) * nx + (k + s[2]) * sliceNodes;
+                    };
+                    const std::uint64_t a = node(edge.first);
+                    const std::uint64_t b = node(edge.second);
+                    if ((grid.values[a] < 0.0f) != (grid.values[b] < 0.0f)) {
+                        crossed.insert({a, b});
+                    }
+                }
+            }
+        }
+    }
+    return crossed.size();
+}
+
 // Random node values with every boundary node outside: the mesh is closed and consistently oriented, and it
 // has exactly one vertex per grid edge that the surface crosses.
 TEST(TetrahedraMesher, RandomFieldsGiveClosedMeshesWithOneVertexPerCrossedEdge) {
@@ -154,31 +179,33 @@ TEST(TetrahedraMesher, RandomFieldsGiveClosedMeshesWithOneVertexPerCrossedEdge) 
             }
         }
         const TriangleMesh mesh = grid.extract();
-
-        std::set<std::pair<std::uint64_t, std::uint64_t>> crossed;
-        const std::uint64_t nx = grid.grid.columns;
-        const std::uint64_t sliceNodes = nx * grid.grid.rows;
-        for (std::uint64_t k = 0; k + 1 < grid.grid.slices; ++k) {
-            for (std::uint64_t j = 0; j + 1 < grid.grid.rows; ++j) {
-                for (std::uint64_t i = 0; i + 1 < nx; ++i) {
-                    for (const T::CellEdge& edge : T::kCellEdges) {
-                        const auto node = [&](std::size_t p) {
-                            const auto& s = T::kCornerSteps[p];
-                            return (i + s[0]) + (j + s[1]) * nx + (k + s[2]) * sliceNodes;
-                        };
-                        const std::uint64_t a = node(edge.first);
-                        const std::uint64_t b = node(edge.second);
-                        if ((grid.values[a] < 0.0f) != (grid.values[b] < 0.0f)) {
-                            crossed.insert({a, b});
-                        }
-                    }
-                }
-            }
-        }
-        EXPECT_EQ(mesh.vertices.size(), crossed.size());
+        EXPECT_EQ(mesh.vertices.size(), crossedEdgeCount(grid));
         EXPECT_TRUE(MeshChecks::indicesValidAndAllUsed(mesh));
         EXPECT_EQ(MeshChecks::edgeDefects(mesh), MeshChecks::EdgeDefects{}) << "trial " << trial;
         EXPECT_GE(MeshChecks::enclosedVolume(mesh), 0.0);
+    }
+}
+
+// The mesher passes over uncrossed cells 64 at a time: a lone inside node, or a lone outside node in an
+// inside block, at and beside the words' boundaries still closes its surface.
+TEST(TetrahedraMesher, LoneNodesAtTheScansWordBoundariesCloseTheirSurfaces) {
+    constexpr std::uint64_t kColumns = 131;
+    for (const bool insideBlock : {false, true}) {
+        for (const std::uint64_t column : {1, 62, 63, 64, 65, 127, 128, 129}) {
+            SCOPED_TRACE(::testing::Message() << (insideBlock ? "outside node " : "inside node ") << column);
+            NodeGrid grid(kColumns, 4, 4, 1.0f);
+            if (insideBlock) {
+                for (std::uint64_t k = 1; k < 3; ++k)
+                    for (std::uint64_t j = 1; j < 3; ++j)
+                        for (std::uint64_t i = 1; i + 1 < kColumns; ++i)
+                            grid.at(i, j, k) = -1.0f;
+            }
+            grid.at(column, 1, 2) = insideBlock ? 1.0f : -1.0f;
+            const TriangleMesh mesh = grid.extract();
+            EXPECT_EQ(mesh.vertices.size(), crossedEdgeCount(grid));
+            EXPECT_EQ(MeshChecks::edgeDefects(mesh), MeshChecks::EdgeDefects{});
+            EXPECT_TRUE(MeshChecks::indicesValidAndAllUsed(mesh));
+        }
     }
 }
 

@@ -1,13 +1,16 @@
 #include "ThreadPoolEvaluator.h"
 
+#include "AvailableProcessors.h"
 #include "DistanceKernel.h"
 #include "HandBuiltSegments.h"
 #include "PartModelFixture.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -176,7 +179,57 @@ TEST(ThreadPoolEvaluator, StartAndShutdown) {
     pool.shutdown(); // idle workers wake, leave and are joined
     EXPECT_EQ(pool.workerCount(), 0u);
     pool.shutdown();
-    EXPECT_GE(ThreadPoolEvaluator::hardwareWorkerCount(), 1u);
+}
+
+// The affinity mask of the thread that asks, inherited by the workers it starts, bounds the pool.
+TEST(ThreadPoolEvaluator, WorkersFollowTheAffinityMask) {
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    const std::size_t allowed = static_cast<std::size_t>(CPU_COUNT(&original));
+    EXPECT_LE(Fieldcore::availableProcessorCount(), allowed);
+    EXPECT_GE(Fieldcore::availableProcessorCount(), 1u);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &original))
+            processors.push_back(cpu);
+    }
+    for (std::size_t count : {std::size_t{1}, std::size_t{2}}) {
+        if (count > processors.size())
+            continue;
+        SCOPED_TRACE(count);
+        cpu_set_t restricted;
+        CPU_ZERO(&restricted);
+        for (std::size_t n = 0; n < count; ++n)
+            CPU_SET(processors[n], &restricted);
+        ASSERT_EQ(sched_setaffinity(0, sizeof restricted, &restricted), 0);
+        EXPECT_EQ(Fieldcore::availableProcessorCount(), count);
+        const auto root = FieldcoreTest::buildPartModel({});
+        EXPECT_EQ(FieldcoreTest::cpuPartModel(*root).pool().workerCount(), count);
+        ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    }
+}
+
+TEST(ThreadPoolEvaluator, CpuQuotaRoundsUpToWholeProcessors) {
+    struct Case {
+        const char* text;
+        std::optional<std::size_t> processors;
+    };
+    const Case cases[] = {
+        {"max 100000\n", std::nullopt},
+        {"100000 100000\n", 1},
+        {"150000 100000", 2},
+        {"1000 100000", 1},
+        {"1000000 100000", 10},
+        {"250000 100000 \n", 3},
+        {"0 100000", std::nullopt},
+        {"100000 0", std::nullopt},
+        {"", std::nullopt},
+        {"12x 100000", std::nullopt},
+        {"-5 100000", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Fieldcore::processorsOfCpuMax(c.text), c.processors) << c.text;
+    }
 }
 
 TEST(ThreadPoolEvaluator, PoolWithoutWorkersRefusesInsteadOfHanging) {
@@ -196,7 +249,7 @@ TEST(ThreadPoolEvaluator, PartModelPoolEvaluatesItsSegments) {
     const auto root = FieldcoreTest::buildPartModel({run});
     auto& model = FieldcoreTest::cpuPartModel(*root);
     auto* parameters = Fieldcore::query<IFieldcorePartModelParameters>(*root);
-    EXPECT_EQ(model.pool().workerCount(), ThreadPoolEvaluator::hardwareWorkerCount());
+    EXPECT_EQ(model.pool().workerCount(), Fieldcore::availableProcessorCount());
     const Grid grid{40, 9, 0.5f, {-2, -3, 0.25f}};
     std::vector<float> output(grid.columns * grid.rows);
     model.pool().submit(&model.segments(), grid.columns, grid.rows, output.data(), grid.step, grid.corner);
