@@ -87,6 +87,26 @@ void ReplacingFile::write(const void* data, std::size_t bytes) {
     }
 }
 
+void ReplacingFile::writeAt(std::uint64_t offset, const void* data, std::size_t bytes) {
+    const char* next = static_cast<const char*>(data);
+    while (bytes > 0) {
+        const ssize_t written = ::pwrite(descriptor_, next, bytes, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(std::strerror(errno));
+        }
+        next += written;
+        offset += static_cast<std::uint64_t>(written);
+        bytes -= static_cast<std::size_t>(written);
+    }
+}
+
+void ReplacingFile::startWriteback() {
+    ::sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE); // a hint: commit's fsync reports failures
+}
+
 void ReplacingFile::commit() {
     if (::fsync(descriptor_) != 0) {
         fail(std::strerror(errno));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,11 @@ public:
 
     // Throws OutputError.
     void write(const void* data, std::size_t bytes);
+    // Overwrites bytes already written, such as a count in a header known only at the end. Throws
+    // OutputError.
+    void writeAt(std::uint64_t offset, const void* data, std::size_t bytes);
+    // Starts writing what was written so far to disk, without waiting, so that commit has less to wait for.
+    void startWriteback();
     // Flushes the temporary file to disk and renames it over the target. Throws OutputError.
     void commit();
 

@@ -1,7 +1,8 @@
-// The job's estimate against what extraction really gives: never below it, and not so far above that sound
-// jobs get refused.
+// The job's estimate against what extraction really gives: near the triangles made, and refusing only what
+// cannot fit, with more bands first.
 #include "JobEstimate.h"
 #include "MemoryLimit.h"
+#include "RoundedWall.h"
 #include "SampleToolpath.h"
 #include "ToolpathPart.h"
 
@@ -9,63 +10,137 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-constexpr double kMostOverestimate = 3.0; // the sample's overlapping layers give about 2.5
+using namespace MainJob;
 
-TEST(JobEstimate, BoundsTheMeshAndEachBandFromAbove) {
+// The estimate's triangles over the mesh's: the coarse pass misses fine detail, which it allows for.
+constexpr double kFewest = 0.8, kMost = 1.5;
+
+struct EstimatedPart : ToolpathPart {
+    EstimatedPart(const ToolpathText::Toolpath& path, double cellSize)
+        : ToolpathPart(bestBuild(), path), toolpath(path), box(parameters->getBoundingBox()) {
+        const auto [halfWidth, halfHeight] = parameters->getMinimumHalfSizes();
+        coarsest = coarsestUsefulCell(halfWidth, halfHeight);
+        surface = sampleSurface(*extractor, box, sampleCellSize(box, cellSize, coarsest));
+        auto& memory = requireInterface<IFieldcoreStorageAllocationTrackable>(*model, "memory");
+        held = heldMemory(toolpath, memory.getReservedBytes(), 64);
+    }
+    JobEstimate estimate(const BandPlan& plan) const { return estimateJob(toolpath, plan, surface, held); }
+
+    ToolpathText::Toolpath toolpath;
+    Fieldcore::BoundingBox box;
+    double coarsest = 0.0;
+    SurfaceSample surface;
+    HeldMemory held;
+};
+
+TEST(JobEstimate, FollowsTheMeshAndItsLargestBand) {
     const struct {
         const char* name;
         ToolpathText::Toolpath toolpath;
         double cellSize;
         std::uint64_t bands;
     } cases[] = {
-        {"sample", MainJob::sampleToolpath(), 0.25, 3},
+        {"sample", sampleToolpath(), 0.25, 3},
+        {"sample", sampleToolpath(), 0.0625, 8},
         {"straight bead", ToolpathText::parseToolpath("run 2 1 0\n0 0 0 0 0 1\n5 0 0 0 0 1\n"), 0.125, 4},
         {"rising thin bead", ToolpathText::parseToolpath("run 0.5 0.5 0\n0 0 0 0 0 1\n20 3 4 0 0 1\n"),
          0.0625, 8},
+        {"rounded wall", roundedWall(30), 0.125, 8},
     };
     for (const auto& c : cases) {
-        ToolpathPart part(MainJob::bestBuild(), c.toolpath);
-        const MainJob::BandPlan plan = part.plan(c.cellSize, c.bands);
-        std::size_t before = 0, mostInABand = 0;
-        const TriangleMesh mesh =
-            MainJob::extractInBands(*part.extractor, plan, [&](std::uint64_t, const TriangleMesh& soFar) {
-                mostInABand = std::max(mostInABand, soFar.triangles.size() - before);
-                before = soFar.triangles.size();
-            });
-        const MainJob::JobEstimate estimate = MainJob::estimateJob(c.toolpath, plan);
-        const double triangles = static_cast<double>(mesh.triangles.size());
-        EXPECT_GE(estimate.triangles, triangles) << c.name << " at " << c.cellSize;
-        EXPECT_LE(estimate.triangles, kMostOverestimate * triangles) << c.name << " at " << c.cellSize;
-        EXPECT_GE(estimate.bandTriangles, static_cast<double>(mostInABand)) << c.name << " at " << c.cellSize;
-        EXPECT_LE(estimate.bandTriangles, estimate.triangles) << c.name;
+        EstimatedPart part(c.toolpath, c.cellSize);
+        const BandPlan plan = part.plan(c.cellSize, c.bands);
+        double triangles = 0.0, mostInABand = 0.0;
+        extractInBands(*part.extractor, plan, [&](std::uint64_t, TriangleMesh&& band) {
+            triangles += static_cast<double>(band.triangles.size());
+            mostInABand = std::max(mostInABand, static_cast<double>(band.triangles.size()));
+        });
+        const JobEstimate estimate = part.estimate(plan);
+        std::printf("%s at %g mm: %.0f triangles estimated for %.0f, %.0f in the largest band for %.0f\n", c.name,
+                    c.cellSize, estimate.triangles, triangles, estimate.bandTriangles, mostInABand);
+        EXPECT_GE(estimate.triangles, kFewest * triangles) << c.name << " at " << c.cellSize;
+        EXPECT_LE(estimate.triangles, kMost * triangles) << c.name << " at " << c.cellSize;
+        EXPECT_GE(estimate.bandTriangles, kFewest * mostInABand) << c.name << " at " << c.cellSize;
+        EXPECT_LE(estimate.bandTriangles, kMost * mostInABand) << c.name << " at " << c.cellSize;
         const double nx = 2 * std::ceil(plan.halfExtent[0] / plan.cellSize);
         const double ny = 2 * std::ceil(plan.halfExtent[1] / plan.cellSize);
         EXPECT_EQ(estimate.sliceBytes, 2 * nx * ny * sizeof(float)) << c.name;
-        EXPECT_GE(estimate.peakBytes, estimate.sliceBytes + 24.0 * triangles) << c.name;
+        EXPECT_GE(estimate.peakBytes, estimate.heldBytes + estimate.sliceBytes + 60.0 * mostInABand) << c.name;
+        EXPECT_GT(estimate.addressSpaceBytes, estimate.peakBytes) << c.name;
     }
 }
 
-TEST(JobEstimate, RefusesPastTheStlCountOrTheMemoryAndSuggestsACoarserCell) {
-    const ToolpathText::Toolpath sample = MainJob::sampleToolpath();
-    const Fieldcore::BoundingBox box{{-1.2, -1.2, -0.6}, {41.2, 21.2, 5.62}};
-    const MainJob::JobEstimate fine = MainJob::estimateJob(sample, MainJob::planBands(box, 1e-3, 8));
-    EXPECT_NE(MainJob::refusalOf(fine, std::nullopt).value_or("").find("binary STL"), std::string::npos);
+TEST(JobEstimate, RefusesPastTheStlCountOrAMemoryLimit) {
+    EstimatedPart part(sampleToolpath(), 0.125);
+    const JobEstimate fine = part.estimate(part.plan(1e-3, 8));
+    EXPECT_NE(refusalOf(fine, {}).value_or("").find("more than the 4294967295 a binary STL file holds"),
+              std::string::npos);
 
-    const MainJob::BandPlan plan = MainJob::planBands(box, 0.125, 8);
-    const MainJob::JobEstimate estimate = MainJob::estimateJob(sample, plan);
-    const auto justEnough = static_cast<std::uint64_t>(estimate.peakBytes) + 1;
-    EXPECT_FALSE(MainJob::refusalOf(estimate, justEnough));
-    EXPECT_FALSE(MainJob::refusalOf(estimate, std::nullopt));
-    EXPECT_TRUE(MainJob::refusalOf(estimate, justEnough - 2));
-    const std::optional<double> coarser = MainJob::fittingCellSize(sample, box, plan, justEnough - 2);
+    const JobEstimate estimate = part.estimate(part.plan(0.125, 8));
+    const auto resident = static_cast<std::uint64_t>(estimate.peakBytes);
+    const auto addressSpace = static_cast<std::uint64_t>(estimate.addressSpaceBytes);
+    EXPECT_FALSE(refusalOf(estimate, {}));
+    EXPECT_FALSE(refusalOf(estimate, {resident + 1, addressSpace + 1}));
+    EXPECT_NE(refusalOf(estimate, {resident - 1, std::nullopt}).value_or("").find("it may use"), std::string::npos);
+    EXPECT_NE(refusalOf(estimate, {std::nullopt, addressSpace - 1}).value_or("").find("address-space limit"),
+              std::string::npos);
+}
+
+// Short of memory, the job takes the fewest bands that fit; coarser cells only when one slab a band cannot.
+TEST(JobEstimate, MoreBandsBeforeACoarserCell) {
+    EstimatedPart part(sampleToolpath(), 0.0625);
+    const BandPlan plan = part.plan(0.0625, 2);
+    const JobEstimate roomy = part.estimate(plan);
+    const MemoryLimits tight{static_cast<std::uint64_t>(roomy.heldBytes + 0.5 * (roomy.peakBytes - roomy.heldBytes)),
+                             std::nullopt};
+    ASSERT_TRUE(refusalOf(roomy, tight));
+    const BandPlan fitted = planToFit(part.toolpath, part.box, plan, part.surface, part.held, tight);
+    EXPECT_GT(fitted.bands, plan.bands);
+    EXPECT_EQ(fitted.cellSize, plan.cellSize);
+    EXPECT_FALSE(refusalOf(part.estimate(fitted), tight));
+    EXPECT_TRUE(refusalOf(part.estimate(part.plan(0.0625, fitted.bands - 1)), tight)) << fitted.bands;
+    EXPECT_EQ(planToFit(part.toolpath, part.box, plan, part.surface, part.held, {}).bands, plan.bands);
+
+    // Below what one slab a band needs: the plan of one slab a band, refused; a coarser cell fits.
+    const BandPlan thinnest = part.plan(0.0625, 1000000);
+    ASSERT_EQ(thinnest.slabsPerBand, 1u);
+    const MemoryLimits tighter{static_cast<std::uint64_t>(part.estimate(thinnest).peakBytes) - 1, std::nullopt};
+    const BandPlan last = planToFit(part.toolpath, part.box, plan, part.surface, part.held, tighter);
+    EXPECT_EQ(last.slabsPerBand, 1u);
+    EXPECT_TRUE(refusalOf(part.estimate(last), tighter));
+    const std::optional<double> coarser =
+        fittingCellSize(part.toolpath, part.box, plan, part.surface, part.held, part.coarsest, tighter);
     ASSERT_TRUE(coarser);
-    EXPECT_EQ(*coarser, 0.25);
-    EXPECT_FALSE(MainJob::fittingCellSize(sample, box, plan, 1));
+    EXPECT_EQ(*coarser, 0.125);
+    // None fits below what the toolpath and part model hold.
+    EXPECT_FALSE(fittingCellSize(part.toolpath, part.box, plan, part.surface, part.held, part.coarsest,
+                                 {static_cast<std::uint64_t>(roomy.heldBytes), std::nullopt}));
+}
+
+TEST(JobEstimate, CellSizesOfTheCoarsePass) {
+    EXPECT_EQ(coarsestUsefulCell(0.8, 0.3), 0.25);
+    EXPECT_EQ(coarsestUsefulCell(0.65, 0.5), 0.5);
+    EXPECT_EQ(coarsestUsefulCell(2.0, 3.0), 2.0);
+    const Fieldcore::BoundingBox sample{{-1.2, -1.2, -0.6}, {41.2, 21.2, 5.62}};
+    const Fieldcore::BoundingBox block{{-1, -1, -1}, {101, 101, 199}};
+    const struct {
+        const Fieldcore::BoundingBox* box;
+        double cellSize, coarsestCell, sampleCell;
+    } cases[] = {
+        {&sample, 0.0625, 0.25, 0.25}, // four times coarser
+        {&sample, 0.125, 0.25, 0.25},  // up to the coarsest useful cell
+        {&sample, 0.5, 0.25, 0.5},     // never finer than the job
+        {&block, 0.25, 0.5, 1.0},      // coarser still for a quick pass over a large box
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sampleCellSize(*c.box, c.cellSize, c.coarsestCell), c.sampleCell) << c.cellSize;
+    }
 }
 
 TEST(MemoryLimit, ByteAmountsReadAndShow) {
@@ -75,14 +150,14 @@ TEST(MemoryLimit, ByteAmountsReadAndShow) {
     } amounts[] = {{"1", 1},           {"100000", 100000},   {"512K", 512u << 10},
                    {"64M", 64u << 20}, {"1.5G", 3ull << 29}, {"2T", 2ull << 40}};
     for (const auto& a : amounts) {
-        EXPECT_EQ(MainJob::parseByteAmount(a.text), a.bytes) << a.text;
+        EXPECT_EQ(parseByteAmount(a.text), a.bytes) << a.text;
     }
     for (const char* bad : {"", "0", "-1G", "0.5", "4X", "G", "1GB", "nan", "inf", "1e30T"}) {
-        EXPECT_THROW(MainJob::parseByteAmount(bad), std::invalid_argument) << bad;
+        EXPECT_THROW(parseByteAmount(bad), std::invalid_argument) << bad;
     }
-    EXPECT_EQ(MainJob::formatBytes(1000), "1000 bytes");
-    EXPECT_EQ(MainJob::formatBytes(1536), "1.5 KiB");
-    EXPECT_EQ(MainJob::formatBytes(4.0 * (1ull << 30)), "4.0 GiB");
+    EXPECT_EQ(formatBytes(1000), "1000 bytes");
+    EXPECT_EQ(formatBytes(1536), "1.5 KiB");
+    EXPECT_EQ(formatBytes(4.0 * (1ull << 30)), "4.0 GiB");
 }
 
 } // namespace

@@ -102,8 +102,10 @@ TEST_F(MainJobProgram, RefusedJobsSayWhyAndLeaveTheOldFile) {
     } cases[] = {
         {output + " --cell-size 1e-3", "more than the 4294967295 a binary STL file holds; --cell-size ",
          "estimate    "},
-        {output + " --cell-size 0.125 --max-memory 64M",
-         "more than the 64.0 MiB it may use; --cell-size 0.5 fits", "estimate    "},
+        {output + " --cell-size 0.125 --max-memory 40M",
+         "more than the 40.0 MiB it may use; --cell-size 0.25 fits", "estimate    "},
+        {output + " --max-memory 10M",
+         "more than the 10.0 MiB it may use; no cell size fits: the coarsest useful cell, 0.25 mm", "grid        "},
         {output + " --cell-size 1e-5", "the cell size is too small for the part's size and position",
          "box         "},
         {" --output " + directory.string(), "cannot write " + directory.string() + ": Is a directory",
