@@ -19,6 +19,7 @@ constexpr double kLargestStlCount = std::numeric_limits<std::uint32_t>::max();
 // The coarse pass: this many times coarser than the job, and no more nodes than a quick pass evaluates.
 constexpr double kSampleCoarsening = 4.0;
 constexpr double kSampleNodes = 4e6;
+constexpr std::size_t kBinsPerCell = 8;
 // A coarse grid misses detail finer than its cell (the scallops between stacked beads, rounded corners): the
 // job's grid made 1.04 to 1.24 times the scaled triangles on the sample and the walls. Flat faces it sees
 // whole.
@@ -108,15 +109,18 @@ SurfaceSample sampleSurface(IFieldcoreIsosurfaceExtractor& extractor, const Fiel
     SurfaceSample sample;
     sample.cellSize = plan.cellSize;
     sample.bottom = plan.corner[2];
-    sample.slabTriangles.assign(plan.slabsPerBand, 0.0);
-    sample.slabFlatTriangles.assign(plan.slabsPerBand, 0.0);
+    sample.binHeight = plan.cellSize / kBinsPerCell;
+    const std::size_t bins = static_cast<std::size_t>(plan.slabsPerBand + 1) * kBinsPerCell;
+    sample.steepTriangles.assign(bins, 0.0);
+    sample.flatTriangles.assign(bins, 0.0);
     for (const auto& triangle : mesh.triangles) {
-        const auto [low, high] = std::minmax({mesh.vertices[triangle[0]][2], mesh.vertices[triangle[1]][2],
-                                              mesh.vertices[triangle[2]][2]});
-        const auto slab = static_cast<std::size_t>(std::clamp(std::floor((low - sample.bottom) / sample.cellSize),
-                                                              0.0, static_cast<double>(plan.slabsPerBand - 1)));
-        sample.slabTriangles[slab] += 1.0;
-        sample.slabFlatTriangles[slab] += high - low < sample.cellSize / 4 ? 1.0 : 0.0;
+        const float z[3] = {mesh.vertices[triangle[0]][2], mesh.vertices[triangle[1]][2],
+                            mesh.vertices[triangle[2]][2]};
+        const auto [low, high] = std::minmax({z[0], z[1], z[2]});
+        const double middle = (double(z[0]) + z[1] + z[2]) / 3;
+        const auto bin = static_cast<std::size_t>(std::clamp(std::floor((middle - sample.bottom) / sample.binHeight),
+                                                             0.0, static_cast<double>(bins - 1)));
+        (high - low < sample.cellSize / 4 ? sample.flatTriangles : sample.steepTriangles)[bin] += 1.0;
     }
     return sample;
 }
@@ -156,35 +160,42 @@ JobEstimate estimateJob(const ToolpathText::Toolpath& toolpath, const BandPlan& 
         }
     }
     estimate.distanceEvaluations = estimate.nodes * estimate.segments;
-    estimate.surfaceUnknown = surface.slabTriangles.empty();
+    estimate.surfaceUnknown = surface.steepTriangles.empty();
 
-    // Triangles per area grow with the inverse square of the cell. A band takes each coarse slab's share by
-    // the height they have in common; a slab of the job's grid takes its share of the steep triangles and may
-    // hold all of the flat ones.
+    // Triangles per area grow with the inverse square of the cell. A band, and a slab of the job's grid, takes
+    // the steep triangles of the heights it spans and the flat ones of every bin it meets.
     const double scale = (surface.cellSize / h) * (surface.cellSize / h);
-    std::vector<double> bands(plan.bands, 0.0);
-    const double bandHeight = static_cast<double>(plan.slabsPerBand) * h;
-    double mostInASlab = 0.0;
-    for (std::size_t s = 0; s < surface.slabTriangles.size(); ++s) {
-        const double flat = surface.slabFlatTriangles[s] * scale;
-        const double steep = (surface.slabTriangles[s] - surface.slabFlatTriangles[s]) * scale * kUnresolvedDetail;
-        const double triangles = flat + steep;
-        estimate.triangles += triangles;
-        mostInASlab = std::max(mostInASlab, flat + steep * std::min(1.0, h / surface.cellSize));
-        const double low = surface.bottom + static_cast<double>(s) * surface.cellSize;
-        const double high = low + surface.cellSize;
-        const double first = std::clamp(std::floor((low - plan.bandBottom(0)) / bandHeight), 0.0,
-                                        static_cast<double>(plan.bands - 1));
-        for (auto band = static_cast<std::size_t>(first);
-             band < plan.bands && plan.bandBottom(band) < high; ++band) {
-            const double common =
-                std::min(high, plan.bandBottom(band + 1)) - std::max(low, plan.bandBottom(band));
-            bands[band] += triangles * std::clamp(common / surface.cellSize, 0.0, 1.0);
-        }
+    const std::size_t bins = surface.steepTriangles.size();
+    std::vector<double> steepBelow(bins + 1, 0.0), flatBelow(bins + 1, 0.0); // below each bin
+    for (std::size_t b = 0; b < bins; ++b) {
+        steepBelow[b + 1] = steepBelow[b] + scale * kUnresolvedDetail * surface.steepTriangles[b];
+        flatBelow[b + 1] = flatBelow[b] + scale * surface.flatTriangles[b];
     }
-    estimate.triangles = std::ceil(estimate.triangles);
-    estimate.bandTriangles = std::ceil(*std::max_element(bands.begin(), bands.end()));
-    const double slabTriangles = std::min(mostInASlab, estimate.bandTriangles);
+    const auto within = [&](double low, double high) {
+        const auto binAt = [&](double z) {
+            return std::clamp((z - surface.bottom) / surface.binHeight, 0.0, static_cast<double>(bins));
+        };
+        const auto steepBelowAt = [&](double bin) {
+            const auto whole = static_cast<std::size_t>(bin);
+            return whole == bins ? steepBelow[bins]
+                                 : steepBelow[whole] + (bin - std::floor(bin)) * (steepBelow[whole + 1] - steepBelow[whole]);
+        };
+        const double first = binAt(low), last = binAt(high);
+        const auto flatEnd = std::min(bins, static_cast<std::size_t>(std::ceil(last)));
+        return steepBelowAt(last) - steepBelowAt(first) + flatBelow[flatEnd] - flatBelow[static_cast<std::size_t>(first)];
+    };
+    estimate.triangles = bins > 0 ? std::ceil(steepBelow[bins] + flatBelow[bins]) : 0.0;
+    double slabTriangles = 0.0;
+    for (std::uint64_t band = 0; band < plan.bands && bins > 0; ++band) {
+        estimate.bandTriangles =
+            std::max(estimate.bandTriangles, within(plan.bandBottom(band), plan.bandBottom(band + 1)));
+    }
+    for (std::size_t b = 0; b < bins; ++b) {
+        const double low = surface.bottom + static_cast<double>(b) * surface.binHeight;
+        slabTriangles = std::max(slabTriangles, within(low, low + h));
+    }
+    estimate.bandTriangles = std::ceil(estimate.bandTriangles);
+    slabTriangles = std::min(slabTriangles, estimate.bandTriangles);
 
     estimate.heldBytes = held.toolpathBytes + held.partModelBytes + kProcessBytes;
     const double extraction =

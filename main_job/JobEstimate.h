@@ -15,12 +15,15 @@
 
 namespace MainJob {
 
-// The part's surface as a coarse extraction sees it: its triangles, counted per slab of its grid.
+// The part's surface as a coarse extraction sees it: its triangles, counted by their mean height in bins of
+// an eighth of its cell, steep and flat apart (flat: within a quarter cell in z). A flat face stays in its
+// bin at any cell size; steep triangles spread over the heights they span.
 struct SurfaceSample {
     double cellSize = 0.0;
-    double bottom = 0.0; // z of the coarse grid's lowest node plane
-    std::vector<double> slabTriangles;
-    std::vector<double> slabFlatTriangles; // of those, the ones lying nearly flat, within a quarter cell in z
+    double bottom = 0.0; // z of the lowest bin
+    double binHeight = 0.0;
+    std::vector<double> steepTriangles;
+    std::vector<double> flatTriangles;
 };
 
 // The coarse cell for a job at `cellSize`: four times coarser but no coarser than the coarsest useful cell
@@ -28,7 +31,7 @@ struct SurfaceSample {
 // pass evaluates.
 double sampleCellSize(const Fieldcore::BoundingBox& box, double cellSize, double coarsestUsefulCell);
 
-// One extraction of the whole box at the sample's cell size. A sample without slabs (SurfaceSample{}) stands
+// One extraction of the whole box at the sample's cell size. A sample without bins (SurfaceSample{}) stands
 // for a surface not yet known.
 SurfaceSample sampleSurface(IFieldcoreIsosurfaceExtractor& extractor, const Fieldcore::BoundingBox& box,
                             double sampleCell);

@@ -84,6 +84,7 @@ void ReplacingFile::write(const void* data, std::size_t bytes) {
         }
         next += written;
         bytes -= static_cast<std::size_t>(written);
+        appended_ += static_cast<std::uint64_t>(written);
     }
 }
 
@@ -104,7 +105,10 @@ void ReplacingFile::writeAt(std::uint64_t offset, const void* data, std::size_t 
 }
 
 void ReplacingFile::startWriteback() {
-    ::sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE); // a hint: commit's fsync reports failures
+    // A hint: commit's fsync reports what fails.
+    ::sync_file_range(descriptor_, static_cast<off_t>(writtenBack_), static_cast<off_t>(appended_ - writtenBack_),
+                      SYNC_FILE_RANGE_WRITE);
+    writtenBack_ = appended_;
 }
 
 void ReplacingFile::commit() {

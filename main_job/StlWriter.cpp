@@ -137,6 +137,7 @@ void StlBandWriter::write(const TriangleMesh& band) {
     std::uint64_t filled = 0;
     const auto flush = [&] {
         file_.write(records_.get(), filled * kStlRecordBytes);
+        file_.startWriteback(); // the disk works while the job goes on, and commit waits less
         filled = 0;
     };
     for (const auto& triangle : band.triangles) {
@@ -158,7 +159,6 @@ void StlBandWriter::write(const TriangleMesh& band) {
         }
     }
     flush();
-    file_.startWriteback();
 }
 
 void writeBinaryStl(const std::string& path, TriangleMesh mesh) {

@@ -1,3 +1,4 @@
+#include "JobRun.h"
 #include "MeshChecks.h"
 #include "SampleToolpath.h"
 #include "ScratchPath.h"
@@ -8,7 +9,6 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -99,17 +99,9 @@ TEST(BandedExtraction, AJobInMoreBandsForLessMemoryWritesTheSameStl) {
     std::filesystem::create_directories(folder);
     const auto run = [&](const std::string& name, const std::string& arguments) {
         const std::filesystem::path stl = folder / name;
-        const std::string command = std::string(MAIN_JOB_PROGRAM) + " --cell-size 0.125 --output " +
-                                    stl.string() + " " + arguments + " 2>&1";
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char line[512];
-            while (std::fgets(line, sizeof(line), pipe)) {
-                output += line;
-            }
-            EXPECT_EQ(pclose(pipe), 0) << output;
-        }
-        return std::make_pair(output, StlFile::bytesOf(stl));
+        const JobRun job = runJob("--cell-size 0.125 --output " + stl.string() + " " + arguments);
+        EXPECT_EQ(job.status, 0) << job.output;
+        return std::make_pair(job.output, StlFile::bytesOf(stl));
     };
     const auto [roomy, roomyStl] = run("roomy.stl", "--max-memory 4G");
     const auto [tight, tightStl] = run("tight.stl", "--max-memory 48M");

@@ -1,9 +1,11 @@
 // The job's estimate against what extraction really gives: near the triangles made, and refusing only what
 // cannot fit, with more bands first.
 #include "JobEstimate.h"
+#include "JobRun.h"
 #include "MemoryLimit.h"
 #include "RoundedWall.h"
 #include "SampleToolpath.h"
+#include "ScratchPath.h"
 #include "ToolpathPart.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -18,8 +22,9 @@ namespace {
 
 using namespace MainJob;
 
-// The estimate's triangles over the mesh's: the coarse pass misses fine detail, which it allows for.
-constexpr double kFewest = 0.8, kMost = 1.5;
+// The estimate's triangles over the mesh's: the coarse pass misses fine detail, which it allows for, and a
+// band may hold all of a flat face that the coarse pass places within an eighth of its cell.
+constexpr double kFewest = 0.8, kMost = 1.5, kMostInABand = 2.0;
 
 struct EstimatedPart : ToolpathPart {
     EstimatedPart(const ToolpathText::Toolpath& path, double cellSize)
@@ -67,7 +72,7 @@ TEST(JobEstimate, FollowsTheMeshAndItsLargestBand) {
         EXPECT_GE(estimate.triangles, kFewest * triangles) << c.name << " at " << c.cellSize;
         EXPECT_LE(estimate.triangles, kMost * triangles) << c.name << " at " << c.cellSize;
         EXPECT_GE(estimate.bandTriangles, kFewest * mostInABand) << c.name << " at " << c.cellSize;
-        EXPECT_LE(estimate.bandTriangles, kMost * mostInABand) << c.name << " at " << c.cellSize;
+        EXPECT_LE(estimate.bandTriangles, kMostInABand * mostInABand) << c.name << " at " << c.cellSize;
         const double nx = 2 * std::ceil(plan.halfExtent[0] / plan.cellSize);
         const double ny = 2 * std::ceil(plan.halfExtent[1] / plan.cellSize);
         EXPECT_EQ(estimate.sliceBytes, 2 * nx * ny * sizeof(float)) << c.name;
@@ -107,10 +112,12 @@ TEST(JobEstimate, MoreBandsBeforeACoarserCell) {
     EXPECT_TRUE(refusalOf(part.estimate(part.plan(0.0625, fitted.bands - 1)), tight)) << fitted.bands;
     EXPECT_EQ(planToFit(part.toolpath, part.box, plan, part.surface, part.held, {}).bands, plan.bands);
 
-    // Below what one slab a band needs: the plan of one slab a band, refused; a coarser cell fits.
-    const BandPlan thinnest = part.plan(0.0625, 1000000);
-    ASSERT_EQ(thinnest.slabsPerBand, 1u);
-    const MemoryLimits tighter{static_cast<std::uint64_t>(part.estimate(thinnest).peakBytes) - 1, std::nullopt};
+    // Below what any band count needs: the plan of one slab a band, refused; a coarser cell fits.
+    double least = roomy.peakBytes;
+    for (std::uint64_t bands = 1; bands <= part.plan(0.0625, 1000000).bands; ++bands) {
+        least = std::min(least, part.estimate(part.plan(0.0625, bands)).peakBytes);
+    }
+    const MemoryLimits tighter{static_cast<std::uint64_t>(least) - 1, std::nullopt};
     const BandPlan last = planToFit(part.toolpath, part.box, plan, part.surface, part.held, tighter);
     EXPECT_EQ(last.slabsPerBand, 1u);
     EXPECT_TRUE(refusalOf(part.estimate(last), tighter));
@@ -121,6 +128,42 @@ TEST(JobEstimate, MoreBandsBeforeACoarserCell) {
     // None fits below what the toolpath and part model hold.
     EXPECT_FALSE(fittingCellSize(part.toolpath, part.box, plan, part.surface, part.held, part.coarsest,
                                  {static_cast<std::uint64_t>(roomy.heldBytes), std::nullopt}));
+}
+
+// A large part under an address-space limit: the part model fits, its mesh at the cell asked for would not,
+// even in more bands (its flat top lies in one slab). Refused after the coarse pass, before any extraction,
+// with a cell size that fits.
+TEST(JobEstimate, ALargePartUnderAnAddressSpaceLimitIsRefusedBeforeExtracting) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+#endif
+    const std::filesystem::path folder = scratchPath("job_estimate_address_space");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path toolpath = folder / "block.toolpath";
+    {
+        // 15 layers of raster lines 1 mm apart over 100 x 100 mm, a point every 0.5 mm: 304,515 points, one run.
+        std::ofstream file(toolpath);
+        file << "run 1.3 1 0\n";
+        for (int layer = 0; layer < 15; ++layer) {
+            for (int line = 0; line <= 100; ++line) {
+                for (int n = 0; n <= 200; ++n) {
+                    const double along = line % 2 == 0 ? 0.5 * n : 100 - 0.5 * n;
+                    const double x = layer % 2 == 0 ? along : line, y = layer % 2 == 0 ? line : along;
+                    file << x << ' ' << y << ' ' << 0.8 * layer << " 0 0 1\n";
+                }
+            }
+        }
+    }
+    const std::filesystem::path stl = folder / "block.stl";
+    const JobRun job = runJob("--toolpath " + toolpath.string() + " --cell-size 0.0625 --output " + stl.string(),
+                              "ulimit -v 3000000; ");
+    EXPECT_EQ(job.status, 1) << job.output;
+    EXPECT_NE(job.output.find("estimate    "), std::string::npos) << job.output;
+    EXPECT_EQ(job.output.find("extracting"), std::string::npos) << job.output;
+    EXPECT_NE(job.output.find("the address-space limit allows; --cell-size 0.125 fits"), std::string::npos)
+        << job.output;
+    EXPECT_FALSE(std::filesystem::exists(stl));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(JobEstimate, CellSizesOfTheCoarsePass) {

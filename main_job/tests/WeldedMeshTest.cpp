@@ -64,6 +64,33 @@ TEST(WeldedMesh, TheJobsStlIsClosedAndManifoldOnceWeldedByPosition) {
     }
 }
 
+// A bead whose flat top lies on a node plane (25/64 of a 0.25 mm cell above 1 mm) puts vertices on nodes, and
+// triangles with two corners there. The STL leaves them out: once welded, their neighbours share the collapsed
+// edge, closed and with every edge in two triangles. (Slivers of three corners a float's rounding apart on a
+// line remain: a few per thousand on this adversarial face.)
+TEST(WeldedMesh, TrianglesWithTwoCornersAtOnePositionAreLeftOut) {
+    ToolpathPart part(MainJob::bestBuild(),
+                      ToolpathText::parseToolpath("run 2 1 0\n0 0 0.09765625 0 0 1\n5 0 0.09765625 0 0 1\n"));
+    const auto twoCornersAtOnePosition = [](const TriangleMesh& mesh) {
+        std::uint64_t count = 0;
+        for (const auto& t : mesh.triangles) {
+            const auto &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]], &c = mesh.vertices[t[2]];
+            count += a == b || b == c || c == a;
+        }
+        return count;
+    };
+    const TriangleMesh extracted = part.extract(0.25, kBands);
+    EXPECT_GT(twoCornersAtOnePosition(extracted), 0u);
+    EXPECT_GT(WeldedMesh::faultsOf(extracted).overusedEdges, 0u);
+    const TriangleMesh written = writtenMesh(part, 0.25);
+    EXPECT_EQ(written.triangles.size() + twoCornersAtOnePosition(extracted), extracted.triangles.size());
+    EXPECT_EQ(twoCornersAtOnePosition(written), 0u);
+    const WeldedMesh::Faults faults = WeldedMesh::faultsOf(written);
+    EXPECT_EQ(faults.openEdges, 0u);
+    EXPECT_EQ(faults.overusedEdges, 0u);
+    EXPECT_LE(faults.zeroAreaTriangles * 100, written.triangles.size());
+}
+
 // The checker itself: a closed tetrahedron is clean; its copy with a split vertex is open; a fin is overused.
 TEST(WeldedMesh, TheCheckerSeesOpenOverusedAndZeroAreaFaces) {
     TriangleMesh tetrahedron;
