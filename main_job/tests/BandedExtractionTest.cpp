@@ -1,4 +1,4 @@
-#include "JobRun.h"
+#include "MainJobRun.h"
 #include "MeshChecks.h"
 #include "SampleToolpath.h"
 #include "ScratchPath.h"
@@ -99,7 +99,7 @@ TEST(BandedExtraction, AJobInMoreBandsForLessMemoryWritesTheSameStl) {
     std::filesystem::create_directories(folder);
     const auto run = [&](const std::string& name, const std::string& arguments) {
         const std::filesystem::path stl = folder / name;
-        const JobRun job = runJob("--cell-size 0.125 --output " + stl.string() + " " + arguments);
+        const Outcome job = runMainJob("--cell-size 0.125 --output " + stl.string() + " " + arguments);
         EXPECT_EQ(job.status, 0) << job.output;
         return std::make_pair(job.output, StlFile::bytesOf(stl));
     };

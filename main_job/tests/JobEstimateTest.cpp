@@ -1,7 +1,7 @@
 // The job's estimate against what extraction really gives: near the triangles made, and refusing only what
 // cannot fit, with more bands first.
 #include "JobEstimate.h"
-#include "JobRun.h"
+#include "MainJobRun.h"
 #include "MemoryLimit.h"
 #include "RoundedWall.h"
 #include "SampleToolpath.h"
@@ -155,7 +155,7 @@ TEST(JobEstimate, ALargePartUnderAnAddressSpaceLimitIsRefusedBeforeExtracting) {
         }
     }
     const std::filesystem::path stl = folder / "block.stl";
-    const JobRun job = runJob("--toolpath " + toolpath.string() + " --cell-size 0.0625 --output " + stl.string(),
+    const Outcome job = runMainJob("--toolpath " + toolpath.string() + " --cell-size 0.0625 --output " + stl.string(),
                               "ulimit -v 3000000; ");
     EXPECT_EQ(job.status, 1) << job.output;
     EXPECT_NE(job.output.find("estimate    "), std::string::npos) << job.output;

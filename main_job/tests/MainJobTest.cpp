@@ -1,4 +1,5 @@
 // The main job as its user runs it: the program, its output and its exit status.
+#include "MainJobRun.h"
 #include "ScratchPath.h"
 
 #include <gtest/gtest.h>
@@ -11,29 +12,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string output; // stdout and stderr together
-};
-
-// `shellPrefix` runs before the program in the same shell, e.g. to set a resource limit.
-Outcome runMainJob(const std::string& arguments, const std::string& shellPrefix = "") {
-    const std::string command = shellPrefix + std::string(MAIN_JOB_PROGRAM) + " --engine-dir " +
-                                FIELDCORE_LIBRARY_DIR + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    Outcome outcome{-1, {}};
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) {
-        outcome.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
 
 class MainJobProgram : public ::testing::Test {
 protected:

@@ -1,20 +1,20 @@
-// The main job run as a user runs it, with the engine libraries as built.
+// The main job run as a user runs it, with the engine libraries as built: its output and exit status.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
 
-struct JobRun {
+struct Outcome {
     int status = -1;
     std::string output; // stdout and stderr together
 };
 
 // `shellPrefix` runs before the program in the same shell, e.g. to set a resource limit.
-inline JobRun runJob(const std::string& arguments, const std::string& shellPrefix = "") {
+inline Outcome runMainJob(const std::string& arguments, const std::string& shellPrefix = "") {
     const std::string command = shellPrefix + MAIN_JOB_PROGRAM + " --engine-dir " + FIELDCORE_LIBRARY_DIR + " " +
                                 arguments + " 2>&1";
-    JobRun run;
+    Outcome run;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) {
