@@ -88,7 +88,7 @@ bool fits(const BandPlan& plan, const ToolpathText::Toolpath& toolpath, const Su
 } // namespace
 
 double sampleCellSize(const Fieldcore::BoundingBox& box, double cellSize, double coarsestUsefulCell) {
-    double cell = std::max(cellSize, std::min(kSampleCoarsening * cellSize, coarsestUsefulCell));
+    double cell = std::max(cellSize, std::min(kSampleCoarsening * cellSize, 2 * coarsestUsefulCell));
     const auto nodes = [&](double h) {
         double count = 1.0;
         for (std::size_t axis = 0; axis < 3; ++axis) {

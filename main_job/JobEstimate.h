@@ -26,9 +26,9 @@ struct SurfaceSample {
     std::vector<double> flatTriangles;
 };
 
-// The coarse cell for a job at `cellSize`: four times coarser but no coarser than the coarsest useful cell
-// (nor finer than the job's), and coarser still where the box would otherwise hold more nodes than a quick
-// pass evaluates.
+// The coarse cell for a job at `cellSize`: four times coarser but no coarser than twice the coarsest useful
+// cell, where beads still leave a trace (nor finer than the job's), and coarser still where the box would
+// otherwise hold more nodes than a quick pass evaluates.
 double sampleCellSize(const Fieldcore::BoundingBox& box, double cellSize, double coarsestUsefulCell);
 
 // One extraction of the whole box at the sample's cell size. A sample without bins (SurfaceSample{}) stands

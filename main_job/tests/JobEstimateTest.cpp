@@ -177,8 +177,8 @@ TEST(JobEstimate, CellSizesOfTheCoarsePass) {
         double cellSize, coarsestCell, sampleCell;
     } cases[] = {
         {&sample, 0.0625, 0.25, 0.25}, // four times coarser
-        {&sample, 0.125, 0.25, 0.25},  // up to the coarsest useful cell
-        {&sample, 0.5, 0.25, 0.5},     // never finer than the job
+        {&sample, 0.125, 0.25, 0.5},   // up to twice the coarsest useful cell
+        {&sample, 1.0, 0.25, 1.0},     // never finer than the job
         {&block, 0.25, 0.5, 1.0},      // coarser still for a quick pass over a large box
     };
     for (const auto& c : cases) {
