@@ -67,8 +67,8 @@ constexpr double kUnreportedBytesPerElement = 64.0 + 16.0;
 
 // The nodes of the plan's grid in x, y and z (one band).
 std::array<double, 3> nodesOf(const BandPlan& plan) {
-    return {2.0 * std::ceil(plan.halfExtent[0] / plan.cellSize), 2.0 * std::ceil(plan.halfExtent[1] / plan.cellSize),
-            static_cast<double>(plan.slabsPerBand + 1)};
+    return {2.0 * std::ceil(plan.halfExtent[0] / plan.cellSize),
+            2.0 * std::ceil(plan.halfExtent[1] / plan.cellSize), static_cast<double>(plan.slabsPerBand + 1)};
 }
 
 Fieldcore::Vector3 beadCentre(const Fieldcore::ToolpathPoint& point, const Fieldcore::RunParameters& bead) {
@@ -80,9 +80,8 @@ Fieldcore::Vector3 beadCentre(const Fieldcore::ToolpathPoint& point, const Field
             static_cast<float>(point.position.z + lift * point.heightAxis.z)};
 }
 
-bool fits(const BandPlan& plan, const ToolpathText::Toolpath& toolpath, const SurfaceSample& surface,
-          const HeldMemory& held, const MemoryLimits& limits) {
-    return !refusalOf(estimateJob(toolpath, plan, surface, held), limits);
+bool fits(const PartFacts& part, const BandPlan& plan, const MemoryLimits& limits) {
+    return !refusalOf(estimateJob(part, plan), limits);
 }
 
 } // namespace
@@ -118,52 +117,52 @@ SurfaceSample sampleSurface(IFieldcoreIsosurfaceExtractor& extractor, const Fiel
                             mesh.vertices[triangle[2]][2]};
         const auto [low, high] = std::minmax({z[0], z[1], z[2]});
         const double middle = (double(z[0]) + z[1] + z[2]) / 3;
-        const auto bin = static_cast<std::size_t>(std::clamp(std::floor((middle - sample.bottom) / sample.binHeight),
-                                                             0.0, static_cast<double>(bins - 1)));
+        const auto bin = static_cast<std::size_t>(std::clamp(
+            std::floor((middle - sample.bottom) / sample.binHeight), 0.0, static_cast<double>(bins - 1)));
         (high - low < sample.cellSize / 4 ? sample.flatTriangles : sample.steepTriangles)[bin] += 1.0;
     }
     return sample;
 }
 
-HeldMemory heldMemory(const ToolpathText::Toolpath& toolpath, std::uint64_t partModelReservedBytes,
-                      std::uint64_t blockSize) {
-    HeldMemory held;
+PartFacts partFacts(const ToolpathText::Toolpath& toolpath, std::uint64_t partModelReservedBytes,
+                    std::uint64_t blockSize) {
+    PartFacts part;
     double elements = 0.0;
-    held.toolpathBytes = static_cast<double>(toolpath.runs.capacity() * sizeof(ToolpathText::Run) +
+    part.toolpathBytes = static_cast<double>(toolpath.runs.capacity() * sizeof(ToolpathText::Run) +
                                              toolpath.marks.capacity() * sizeof(std::size_t));
     for (const ToolpathText::Run& run : toolpath.runs) {
-        held.toolpathBytes += static_cast<double>(run.points.size() * sizeof(Fieldcore::ToolpathPoint));
-        held.reservedBytes +=
-            static_cast<double>((run.points.capacity() - run.points.size()) * sizeof(Fieldcore::ToolpathPoint));
+        part.toolpathBytes += static_cast<double>(run.points.size() * sizeof(Fieldcore::ToolpathPoint));
+        part.reservedBytes += static_cast<double>((run.points.capacity() - run.points.size()) *
+                                                  sizeof(Fieldcore::ToolpathPoint));
         elements += std::ceil(static_cast<double>(run.points.size()) / static_cast<double>(blockSize)) *
                     static_cast<double>(blockSize);
+        for (std::size_t p = 0; p + 1 < run.points.size(); ++p) {
+            const Fieldcore::Vector3 from = beadCentre(run.points[p], run.parameters);
+            const Fieldcore::Vector3 to = beadCentre(run.points[p + 1], run.parameters);
+            part.segments += 1.0;
+            part.segmentsWithLength += from.x != to.x || from.y != to.y || from.z != to.z ? 1.0 : 0.0;
+        }
     }
-    held.partModelBytes = static_cast<double>(partModelReservedBytes) + kUnreportedBytesPerElement * elements;
-    held.threads = std::max(1u, std::thread::hardware_concurrency()) + 1;
-    held.addressSpaceInUse = addressSpaceInUse();
-    return held;
+    part.partModelBytes = static_cast<double>(partModelReservedBytes) + kUnreportedBytesPerElement * elements;
+    part.threads = std::max(1u, std::thread::hardware_concurrency()) + 1;
+    part.addressSpaceInUse = addressSpaceInUse();
+    return part;
 }
 
-JobEstimate estimateJob(const ToolpathText::Toolpath& toolpath, const BandPlan& plan,
-                        const SurfaceSample& surface, const HeldMemory& held) {
+JobEstimate estimateJob(const PartFacts& part, const BandPlan& plan) {
     JobEstimate estimate;
     const double h = plan.cellSize;
     const auto [nx, ny, nz] = nodesOf(plan);
     estimate.nodes = nx * ny * nz * static_cast<double>(plan.bands);
     estimate.sliceBytes = 2.0 * nx * ny * sizeof(float);
-    for (const ToolpathText::Run& run : toolpath.runs) {
-        for (std::size_t p = 0; p + 1 < run.points.size(); ++p) {
-            const Fieldcore::Vector3 from = beadCentre(run.points[p], run.parameters);
-            const Fieldcore::Vector3 to = beadCentre(run.points[p + 1], run.parameters);
-            estimate.segments += 1.0;
-            estimate.segmentsWithLength += from.x != to.x || from.y != to.y || from.z != to.z ? 1.0 : 0.0;
-        }
-    }
+    estimate.segments = part.segments;
+    estimate.segmentsWithLength = part.segmentsWithLength;
     estimate.distanceEvaluations = estimate.nodes * estimate.segments;
+    const SurfaceSample& surface = part.surface;
     estimate.surfaceUnknown = surface.steepTriangles.empty();
 
-    // Triangles per area grow with the inverse square of the cell. A band, and a slab of the job's grid, takes
-    // the steep triangles of the heights it spans and the flat ones of every bin it meets.
+    // Triangles per area grow with the inverse square of the cell. A band, and a slab of the job's grid,
+    // takes the steep triangles of the heights it spans and the flat ones of every bin it meets.
     const double scale = (surface.cellSize / h) * (surface.cellSize / h);
     const std::size_t bins = surface.steepTriangles.size();
     std::vector<double> steepBelow(bins + 1, 0.0), flatBelow(bins + 1, 0.0); // below each bin
@@ -178,11 +177,13 @@ JobEstimate estimateJob(const ToolpathText::Toolpath& toolpath, const BandPlan& 
         const auto steepBelowAt = [&](double bin) {
             const auto whole = static_cast<std::size_t>(bin);
             return whole == bins ? steepBelow[bins]
-                                 : steepBelow[whole] + (bin - std::floor(bin)) * (steepBelow[whole + 1] - steepBelow[whole]);
+                                 : steepBelow[whole] +
+                                       (bin - std::floor(bin)) * (steepBelow[whole + 1] - steepBelow[whole]);
         };
         const double first = binAt(low), last = binAt(high);
         const auto flatEnd = std::min(bins, static_cast<std::size_t>(std::ceil(last)));
-        return steepBelowAt(last) - steepBelowAt(first) + flatBelow[flatEnd] - flatBelow[static_cast<std::size_t>(first)];
+        return steepBelowAt(last) - steepBelowAt(first) + flatBelow[flatEnd] -
+               flatBelow[static_cast<std::size_t>(first)];
     };
     estimate.triangles = bins > 0 ? std::ceil(steepBelow[bins] + flatBelow[bins]) : 0.0;
     double slabTriangles = 0.0;
@@ -197,21 +198,22 @@ JobEstimate estimateJob(const ToolpathText::Toolpath& toolpath, const BandPlan& 
     estimate.bandTriangles = std::ceil(estimate.bandTriangles);
     slabTriangles = std::min(slabTriangles, estimate.bandTriangles);
 
-    estimate.heldBytes = held.toolpathBytes + held.partModelBytes + kProcessBytes;
+    estimate.heldBytes = part.toolpathBytes + part.partModelBytes + kProcessBytes;
     const double extraction =
         Extractor::peakBytes(estimate.sliceBytes, estimate.bandTriangles, slabTriangles,
-                             estimate.bandTriangles / static_cast<double>(plan.slabsPerBand), held.threads);
-    estimate.bandBytes = extraction - estimate.sliceBytes + kWrittenBandBytesPerTriangle * estimate.bandTriangles +
-                         kRecordBytes;
+                             estimate.bandTriangles / static_cast<double>(plan.slabsPerBand), part.threads);
+    estimate.bandBytes = extraction - estimate.sliceBytes +
+                         kWrittenBandBytesPerTriangle * estimate.bandTriangles + kRecordBytes;
     estimate.peakBytes = estimate.heldBytes + estimate.sliceBytes + estimate.bandBytes;
     // What the job holds is mapped already, and so are the pools of the workers that met the coarse pass; the
-    // extraction adds the mesh it grows on the calling thread, reserved whole, the band at the writer, and the
-    // writer's stack.
-    estimate.addressSpaceBytes =
-        std::max(held.addressSpaceInUse, estimate.heldBytes + held.reservedBytes) + estimate.sliceBytes +
-        (Extractor::kMeshCopiesReserved * Extractor::kMeshBytesPerTriangle + kWrittenBandReservedBytesPerTriangle) *
-            estimate.bandTriangles +
-        kRecordBytes + threadStackBytes();
+    // extraction adds the mesh it grows on the calling thread, reserved whole, the band at the writer, and
+    // the writer's stack.
+    estimate.addressSpaceBytes = std::max(part.addressSpaceInUse, estimate.heldBytes + part.reservedBytes) +
+                                 estimate.sliceBytes +
+                                 (Extractor::kMeshCopiesReserved * Extractor::kMeshBytesPerTriangle +
+                                  kWrittenBandReservedBytesPerTriangle) *
+                                     estimate.bandTriangles +
+                                 kRecordBytes + threadStackBytes();
     return estimate;
 }
 
@@ -237,35 +239,15 @@ std::optional<std::string> refusalOf(const JobEstimate& estimate, const MemoryLi
     return std::nullopt;
 }
 
-BandPlan planToFit(const ToolpathText::Toolpath& toolpath, const Fieldcore::BoundingBox& box,
-                   const BandPlan& plan, const SurfaceSample& surface, const HeldMemory& held,
+BandPlan planToFit(const PartFacts& part, const Fieldcore::BoundingBox& box, const BandPlan& plan,
                    const MemoryLimits& limits) {
-    if (fits(plan, toolpath, surface, held, limits)) {
-        return plan;
+    // Each count in turn: what a band holds need not shrink with every band more (a band may come to hold two
+    // flat faces), and an estimate costs little.
+    BandPlan more = plan;
+    while (!fits(part, more, limits) && more.slabsPerBand > 1) {
+        more = planBands(box, plan.cellSize, more.bands + 1);
     }
-    // Doubling finds a fitting band count, halving the step the fewest; one slab a band is the last resort.
-    std::uint64_t failing = plan.bands;
-    std::optional<BandPlan> fitting;
-    for (std::uint64_t bands = 2 * plan.bands;; bands *= 2) {
-        const BandPlan more = planBands(box, plan.cellSize, bands);
-        if (fits(more, toolpath, surface, held, limits)) {
-            fitting = more;
-            break;
-        }
-        if (more.slabsPerBand == 1) {
-            return more;
-        }
-        failing = more.bands;
-    }
-    while (fitting->bands - failing > 1) {
-        const BandPlan middle = planBands(box, plan.cellSize, failing + (fitting->bands - failing) / 2);
-        if (fits(middle, toolpath, surface, held, limits)) {
-            fitting = middle;
-        } else {
-            failing = middle.bands;
-        }
-    }
-    return *fitting;
+    return more;
 }
 
 double coarsestUsefulCell(double smallestHalfWidth, double smallestHalfHeight) {
@@ -274,13 +256,11 @@ double coarsestUsefulCell(double smallestHalfWidth, double smallestHalfHeight) {
     return std::ldexp(1.0, exponent - 1);
 }
 
-std::optional<double> fittingCellSize(const ToolpathText::Toolpath& toolpath,
-                                      const Fieldcore::BoundingBox& box, const BandPlan& plan,
-                                      const SurfaceSample& surface, const HeldMemory& held,
-                                      double coarsestCell, const MemoryLimits& limits) {
+std::optional<double> fittingCellSize(const PartFacts& part, const Fieldcore::BoundingBox& box,
+                                      const BandPlan& plan, double coarsestCell, const MemoryLimits& limits) {
     for (double cellSize = 2 * plan.cellSize; cellSize <= coarsestCell; cellSize *= 2) {
         const BandPlan coarser = planBands(box, cellSize, plan.bands);
-        if (fits(planToFit(toolpath, box, coarser, surface, held, limits), toolpath, surface, held, limits)) {
+        if (fits(part, planToFit(part, box, coarser, limits), limits)) {
             return coarser.cellSize;
         }
     }

@@ -1,7 +1,7 @@
-// What an extraction will cost, worked out before it starts: what the job already holds (the toolpath, the part
-// model), the extractor's slices, one band's mesh with the extractor's working buffers, the band before it at
-// the STL writer, and the distance evaluations. The surface comes from a coarse extraction of the part, whose
-// triangle count scales with the square of the cell size ratio.
+// What an extraction will cost, worked out before it starts: what the job already holds (the toolpath, the
+// part model), the extractor's slices, one band's mesh with the extractor's working buffers, the band before
+// it at the STL writer, and the distance evaluations. The surface comes from a coarse extraction of the part,
+// whose triangle count scales with the square of the cell size ratio.
 #pragma once
 
 #include "BandedExtraction.h"
@@ -36,21 +36,26 @@ double sampleCellSize(const Fieldcore::BoundingBox& box, double cellSize, double
 SurfaceSample sampleSurface(IFieldcoreIsosurfaceExtractor& extractor, const Fieldcore::BoundingBox& box,
                             double sampleCell);
 
-// What the job holds through the extraction besides it, and the threads that run it.
-struct HeldMemory {
+// What the estimate knows of the part: what the job holds through the extraction besides it, the threads that
+// run it, the segments, and the surface once sampled.
+struct PartFacts {
     double toolpathBytes = 0.0;  // the job's own copy of the runs, as far as filled
     double reservedBytes = 0.0;  // reserved beyond that: address space, never touched
     double partModelBytes = 0.0; // the model's arrays, its segment arrays and bounds
     std::uint64_t threads = 1;   // the engine's workers and the STL writer
-    // Mapped by the process when the estimate is made: all of the above, the libraries, the workers' stacks
+    // Mapped by the process when the facts are gathered: all of the above, the libraries, the workers' stacks
     // and the allocator's pools of the threads that have allocated.
     double addressSpaceInUse = 0.0;
+    double segments = 0.0;           // each node's distance is a minimum over all of them
+    double segmentsWithLength = 0.0; // whose ends differ in float
+    SurfaceSample surface;           // none yet: no mesh counted
 };
 
-// The toolpath's bytes as it holds them; the part model's arrays as it reports them (its storage and point
-// arrays), with its segment arrays and bounds for its point elements; the address space mapped now.
-HeldMemory heldMemory(const ToolpathText::Toolpath& toolpath, std::uint64_t partModelReservedBytes,
-                      std::uint64_t blockSize);
+// The toolpath's bytes and segments; the part model's arrays as it reports them (its storage and point
+// arrays), with its segment arrays and bounds for its point elements; the address space mapped now; no
+// surface.
+PartFacts partFacts(const ToolpathText::Toolpath& toolpath, std::uint64_t partModelReservedBytes,
+                    std::uint64_t blockSize);
 
 struct JobEstimate {
     double nodes = 0.0;               // grid nodes evaluated, over all bands
@@ -67,8 +72,7 @@ struct JobEstimate {
     bool surfaceUnknown = false;      // estimated without a sample: no mesh counted, the least it needs
 };
 
-JobEstimate estimateJob(const ToolpathText::Toolpath& toolpath, const BandPlan& plan,
-                        const SurfaceSample& surface, const HeldMemory& held);
+JobEstimate estimateJob(const PartFacts& part, const BandPlan& plan);
 
 // Why the job cannot run on this estimate (the STL's triangle count, or a memory limit), or nullopt.
 std::optional<std::string> refusalOf(const JobEstimate& estimate, const MemoryLimits& limits);
@@ -76,8 +80,7 @@ std::optional<std::string> refusalOf(const JobEstimate& estimate, const MemoryLi
 // The plan with the fewest bands, at least the plan's, whose estimate fits the memory: bands cost their
 // shared node planes twice, so the job takes more only when it must. The plan of one slab a band when none
 // fits.
-BandPlan planToFit(const ToolpathText::Toolpath& toolpath, const Fieldcore::BoundingBox& box,
-                   const BandPlan& plan, const SurfaceSample& surface, const HeldMemory& held,
+BandPlan planToFit(const PartFacts& part, const Fieldcore::BoundingBox& box, const BandPlan& plan,
                    const MemoryLimits& limits);
 
 // The largest power of two at most the smallest half bead size: one cell across it. Coarser cells no longer
@@ -86,9 +89,7 @@ double coarsestUsefulCell(double smallestHalfWidth, double smallestHalfHeight);
 
 // The finest power-of-two cell size above the plan's, up to the coarsest useful cell, whose job fits with
 // enough bands; nullopt when none does.
-std::optional<double> fittingCellSize(const ToolpathText::Toolpath& toolpath,
-                                      const Fieldcore::BoundingBox& box, const BandPlan& plan,
-                                      const SurfaceSample& surface, const HeldMemory& held,
-                                      double coarsestCell, const MemoryLimits& limits);
+std::optional<double> fittingCellSize(const PartFacts& part, const Fieldcore::BoundingBox& box,
+                                      const BandPlan& plan, double coarsestCell, const MemoryLimits& limits);
 
 } // namespace MainJob

@@ -216,34 +216,33 @@ int run(const Options& options) {
         throw std::runtime_error("the engine made no isosurface extractor");
     }
     const double coarsestCell = MainJob::coarsestUsefulCell(halfWidth, halfHeight);
-    MainJob::HeldMemory held = MainJob::heldMemory(toolpath, memory.getReservedBytes(), block);
-    const MainJob::MemoryLimits limits =
-        options.maxMemory ? MainJob::MemoryLimits{options.maxMemory, std::nullopt} : MainJob::availableMemory();
+    MainJob::PartFacts part = MainJob::partFacts(toolpath, memory.getReservedBytes(), block);
+    const MainJob::MemoryLimits limits = options.maxMemory
+                                             ? MainJob::MemoryLimits{options.maxMemory, std::nullopt}
+                                             : MainJob::availableMemory();
     // Refuses the job when the plan cannot fit even with more bands, naming a coarser cell that does, or the
     // memory that the coarsest useful cell needs.
-    const auto refuseUnfitting = [&](const MainJob::BandPlan& plan, const MainJob::SurfaceSample& surface,
-                                     const MainJob::MemoryLimits& limits) {
-        const MainJob::JobEstimate estimate = MainJob::estimateJob(toolpath, plan, surface, held);
+    const auto refuseUnfitting = [&](const MainJob::BandPlan& plan, const MainJob::MemoryLimits& limits) {
+        const MainJob::JobEstimate estimate = MainJob::estimateJob(part, plan);
         const std::optional<std::string> refusal = MainJob::refusalOf(estimate, limits);
         if (!refusal) {
             return;
         }
-        const std::optional<double> fitting =
-            MainJob::fittingCellSize(toolpath, box, plan, surface, held, coarsestCell, limits);
+        const std::optional<double> fitting = MainJob::fittingCellSize(part, box, plan, coarsestCell, limits);
         char advice[160];
         if (fitting) {
             std::snprintf(advice, sizeof(advice), "; --cell-size %g fits", *fitting);
         } else {
             const double coarsest = std::max(coarsestCell, plan.cellSize);
-            const MainJob::BandPlan coarsestPlan = MainJob::planToFit(
-                toolpath, box, MainJob::planBands(box, coarsest, plan.bands), surface, held, limits);
-            const MainJob::JobEstimate need = MainJob::estimateJob(toolpath, coarsestPlan, surface, held);
+            const MainJob::BandPlan coarsestPlan =
+                MainJob::planToFit(part, box, MainJob::planBands(box, coarsest, plan.bands), limits);
+            const MainJob::JobEstimate need = MainJob::estimateJob(part, coarsestPlan);
             const double needed = limits.addressSpace ? need.addressSpaceBytes : need.peakBytes;
-            std::snprintf(advice, sizeof(advice),
-                          "; no cell size fits: the coarsest useful cell, %g mm (one across the smallest half "
-                          "bead), needs %s %s",
-                          coarsest, need.surfaceUnknown ? "more than" : "about",
-                          MainJob::formatBytes(needed).c_str());
+            std::snprintf(
+                advice, sizeof(advice),
+                "; no cell size fits: the coarsest useful cell, %g mm (one across the smallest half "
+                "bead), needs %s %s",
+                coarsest, need.surfaceUnknown ? "more than" : "about", MainJob::formatBytes(needed).c_str());
         }
         throw std::runtime_error(*refusal + advice);
     };
@@ -251,22 +250,21 @@ int run(const Options& options) {
     // pass itself: what the job holds and the slices alone must fit first.
     if (limits.addressSpace) {
         const MainJob::MemoryLimits addressSpace{std::nullopt, limits.addressSpace};
-        refuseUnfitting(MainJob::planToFit(toolpath, box, requested, {}, held, addressSpace), {}, addressSpace);
+        refuseUnfitting(MainJob::planToFit(part, box, requested, addressSpace), addressSpace);
     }
     const double sampleCell = MainJob::sampleCellSize(box, requested.cellSize, coarsestCell);
     const MainJob::JobEstimate sampleNeed =
-        MainJob::estimateJob(toolpath, MainJob::planBands(box, sampleCell, 1), {}, held);
-    const MainJob::SurfaceSample surface = allocating("sampling the surface", sampleNeed.peakBytes, [&] {
-        return MainJob::sampleSurface(*extractor, box, sampleCell);
-    });
-    held.addressSpaceInUse = MainJob::addressSpaceInUse(); // with the pools of the threads that meshed it
-    const MainJob::BandPlan plan = MainJob::planToFit(toolpath, box, requested, surface, held, limits);
+        MainJob::estimateJob(part, MainJob::planBands(box, sampleCell, 1));
+    part.surface = allocating("sampling the surface", sampleNeed.peakBytes,
+                              [&] { return MainJob::sampleSurface(*extractor, box, sampleCell); });
+    part.addressSpaceInUse = MainJob::addressSpaceInUse(); // with the pools of the threads that meshed it
+    const MainJob::BandPlan plan = MainJob::planToFit(part, box, requested, limits);
     if (plan.bands != requested.bands) {
         std::printf("grid        %llu bands of %llu slabs, so that a band fits the memory\n",
                     static_cast<unsigned long long>(plan.bands),
                     static_cast<unsigned long long>(plan.slabsPerBand));
     }
-    const MainJob::JobEstimate estimate = MainJob::estimateJob(toolpath, plan, surface, held);
+    const MainJob::JobEstimate estimate = MainJob::estimateJob(part, plan);
     std::string limitText = limits.resident ? MainJob::formatBytes(static_cast<double>(*limits.resident))
                                             : std::string("unknown");
     limitText += options.maxMemory ? " (--max-memory)" : " available";
@@ -277,8 +275,8 @@ int run(const Options& options) {
     std::printf("estimate    %.3g nodes x %.0f segments = %.3g distance evaluations; about %.3g triangles; "
                 "memory %s of %s (surface sampled at %g mm)\n",
                 estimate.nodes, estimate.segments, estimate.distanceEvaluations, estimate.triangles,
-                MainJob::formatBytes(estimate.peakBytes).c_str(), limitText.c_str(), surface.cellSize);
-    refuseUnfitting(plan, surface, limits);
+                MainJob::formatBytes(estimate.peakBytes).c_str(), limitText.c_str(), part.surface.cellSize);
+    refuseUnfitting(plan, limits);
 
     // Each band goes to the STL as it is made; the writer builds its records while the next is extracted.
     clock.lap();
@@ -288,16 +286,18 @@ int run(const Options& options) {
         MainJob::extractInBands(*extractor, plan, [&](std::uint64_t band, TriangleMesh&& mesh) {
             extracted += mesh.triangles.size();
             std::printf("extracting  band %llu/%llu, z up to %.3f mm: %llu triangles so far\n",
-                        static_cast<unsigned long long>(band + 1), static_cast<unsigned long long>(plan.bands),
-                        plan.bandBottom(band + 1), static_cast<unsigned long long>(extracted));
+                        static_cast<unsigned long long>(band + 1),
+                        static_cast<unsigned long long>(plan.bands), plan.bandBottom(band + 1),
+                        static_cast<unsigned long long>(extracted));
             std::fflush(stdout);
             stl.append(std::move(mesh));
         });
     });
     const MainJob::StlBandWriter::Counts stlCounts = stl.finish();
-    std::printf("mesh        %llu triangles, %llu of them left out with two corners at one position (%.3f s)\n",
-                static_cast<unsigned long long>(extracted), static_cast<unsigned long long>(stlCounts.leftOut),
-                clock.lap());
+    std::printf(
+        "mesh        %llu triangles, %llu of them left out with two corners at one position (%.3f s)\n",
+        static_cast<unsigned long long>(extracted), static_cast<unsigned long long>(stlCounts.leftOut),
+        clock.lap());
     if (stlCounts.written == 0) {
         throw std::runtime_error(explainEmptyMesh(estimate, plan.cellSize));
     }

@@ -106,8 +106,8 @@ void ReplacingFile::writeAt(std::uint64_t offset, const void* data, std::size_t 
 
 void ReplacingFile::startWriteback() {
     // A hint: commit's fsync reports what fails.
-    ::sync_file_range(descriptor_, static_cast<off_t>(writtenBack_), static_cast<off_t>(appended_ - writtenBack_),
-                      SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(descriptor_, static_cast<off_t>(writtenBack_),
+                      static_cast<off_t>(appended_ - writtenBack_), SYNC_FILE_RANGE_WRITE);
     writtenBack_ = appended_;
 }
 

@@ -44,7 +44,7 @@ private:
     std::string destination_;
     std::string temporary_;
     int descriptor_ = -1;
-    std::uint64_t appended_ = 0;   // bytes written by write()
+    std::uint64_t appended_ = 0;    // bytes written by write()
     std::uint64_t writtenBack_ = 0; // of those, handed to startWriteback
 };
 

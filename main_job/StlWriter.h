@@ -39,8 +39,8 @@ public:
     void append(TriangleMesh band);
 
     struct Counts {
-        std::uint64_t written = 0;  // triangles in the file
-        std::uint64_t leftOut = 0;  // with two corners at one position
+        std::uint64_t written = 0; // triangles in the file
+        std::uint64_t leftOut = 0; // with two corners at one position
     };
     // Waits until every band is written and stops the writer; rethrows its failure.
     Counts finish();

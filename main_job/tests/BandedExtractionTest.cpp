@@ -1,3 +1,4 @@
+#include "EstimatedPart.h"
 #include "MainJobRun.h"
 #include "MeshChecks.h"
 #include "SampleToolpath.h"
@@ -80,14 +81,16 @@ TEST(BandedExtraction, BandsGiveTheTrianglesOfOneExtraction) {
     for (const std::uint64_t bands : {2u, 5u, 8u}) {
         std::uint64_t next = 0;
         TriangleMesh banded;
-        extractInBands(*part.extractor, part.plan(kSampleCell, bands), [&](std::uint64_t band, TriangleMesh&& mesh) {
-            EXPECT_EQ(band, next++);
-            const std::uint64_t offset = banded.vertices.size();
-            banded.vertices.insert(banded.vertices.end(), mesh.vertices.begin(), mesh.vertices.end());
-            for (const auto& triangle : mesh.triangles) {
-                banded.triangles.push_back({triangle[0] + offset, triangle[1] + offset, triangle[2] + offset});
-            }
-        });
+        extractInBands(
+            *part.extractor, part.plan(kSampleCell, bands), [&](std::uint64_t band, TriangleMesh&& mesh) {
+                EXPECT_EQ(band, next++);
+                const std::uint64_t offset = banded.vertices.size();
+                banded.vertices.insert(banded.vertices.end(), mesh.vertices.begin(), mesh.vertices.end());
+                for (const auto& triangle : mesh.triangles) {
+                    banded.triangles.push_back(
+                        {triangle[0] + offset, triangle[1] + offset, triangle[2] + offset});
+                }
+            });
         EXPECT_EQ(next, bands);
         EXPECT_TRUE(cornersOf(banded) == cornersOf(whole)) << bands;
     }
@@ -103,11 +106,24 @@ TEST(BandedExtraction, AJobInMoreBandsForLessMemoryWritesTheSameStl) {
         EXPECT_EQ(job.status, 0) << job.output;
         return std::make_pair(job.output, StlFile::bytesOf(stl));
     };
+    // The largest limit, a mebibyte at a time below what 8 bands need, under which more bands fit.
+    const EstimatedPart part(sampleToolpath(), 0.125);
+    const BandPlan plan = part.plan(0.125, 8);
+    const double mebibyte = 1024.0 * 1024.0;
+    double limit = std::floor(part.estimate(plan).peakBytes / mebibyte);
+    for (; limit > 0; --limit) {
+        const MemoryLimits tight{static_cast<std::uint64_t>(limit * mebibyte), std::nullopt};
+        if (!refusalOf(part.estimate(planToFit(part.facts, part.box, plan, tight)), tight)) {
+            break;
+        }
+    }
+    ASSERT_GT(limit, 0);
     const auto [roomy, roomyStl] = run("roomy.stl", "--max-memory 4G");
-    const auto [tight, tightStl] = run("tight.stl", "--max-memory 48M");
+    const auto [tight, tightStl] = run("tight.stl", "--max-memory " + std::to_string(int(limit)) + "M");
     EXPECT_EQ(roomy.find("so that a band fits the memory"), std::string::npos) << roomy;
     EXPECT_NE(tight.find("so that a band fits the memory"), std::string::npos) << tight;
     EXPECT_NE(tight.find("extracting  band 9/"), std::string::npos) << tight;
+    EXPECT_EQ(tight.find("extracting  band 9/8"), std::string::npos) << tight;
     ASSERT_FALSE(roomyStl.empty());
     EXPECT_TRUE(tightStl == roomyStl);
     std::filesystem::remove_all(folder);

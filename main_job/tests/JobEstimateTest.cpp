@@ -1,12 +1,12 @@
 // The job's estimate against what extraction really gives: near the triangles made, and refusing only what
 // cannot fit, with more bands first.
 #include "JobEstimate.h"
+#include "EstimatedPart.h"
 #include "MainJobRun.h"
 #include "MemoryLimit.h"
 #include "RoundedWall.h"
 #include "SampleToolpath.h"
 #include "ScratchPath.h"
-#include "ToolpathPart.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +25,6 @@ using namespace MainJob;
 // The estimate's triangles over the mesh's: the coarse pass misses fine detail, which it allows for, and a
 // band may hold all of a flat face that the coarse pass places within an eighth of its cell.
 constexpr double kFewest = 0.8, kMost = 1.5, kMostInABand = 2.0;
-
-struct EstimatedPart : ToolpathPart {
-    EstimatedPart(const ToolpathText::Toolpath& path, double cellSize)
-        : ToolpathPart(bestBuild(), path), toolpath(path), box(parameters->getBoundingBox()) {
-        const auto [halfWidth, halfHeight] = parameters->getMinimumHalfSizes();
-        coarsest = coarsestUsefulCell(halfWidth, halfHeight);
-        surface = sampleSurface(*extractor, box, sampleCellSize(box, cellSize, coarsest));
-        auto& memory = requireInterface<IFieldcoreStorageAllocationTrackable>(*model, "memory");
-        held = heldMemory(toolpath, memory.getReservedBytes(), 64);
-    }
-    JobEstimate estimate(const BandPlan& plan) const { return estimateJob(toolpath, plan, surface, held); }
-
-    ToolpathText::Toolpath toolpath;
-    Fieldcore::BoundingBox box;
-    double coarsest = 0.0;
-    SurfaceSample surface;
-    HeldMemory held;
-};
 
 TEST(JobEstimate, FollowsTheMeshAndItsLargestBand) {
     const struct {
@@ -67,8 +49,8 @@ TEST(JobEstimate, FollowsTheMeshAndItsLargestBand) {
             mostInABand = std::max(mostInABand, static_cast<double>(band.triangles.size()));
         });
         const JobEstimate estimate = part.estimate(plan);
-        std::printf("%s at %g mm: %.0f triangles estimated for %.0f, %.0f in the largest band for %.0f\n", c.name,
-                    c.cellSize, estimate.triangles, triangles, estimate.bandTriangles, mostInABand);
+        std::printf("%s at %g mm: %.0f triangles estimated for %.0f, %.0f in the largest band for %.0f\n",
+                    c.name, c.cellSize, estimate.triangles, triangles, estimate.bandTriangles, mostInABand);
         EXPECT_GE(estimate.triangles, kFewest * triangles) << c.name << " at " << c.cellSize;
         EXPECT_LE(estimate.triangles, kMost * triangles) << c.name << " at " << c.cellSize;
         EXPECT_GE(estimate.bandTriangles, kFewest * mostInABand) << c.name << " at " << c.cellSize;
@@ -76,7 +58,8 @@ TEST(JobEstimate, FollowsTheMeshAndItsLargestBand) {
         const double nx = 2 * std::ceil(plan.halfExtent[0] / plan.cellSize);
         const double ny = 2 * std::ceil(plan.halfExtent[1] / plan.cellSize);
         EXPECT_EQ(estimate.sliceBytes, 2 * nx * ny * sizeof(float)) << c.name;
-        EXPECT_GE(estimate.peakBytes, estimate.heldBytes + estimate.sliceBytes + 60.0 * mostInABand) << c.name;
+        EXPECT_GE(estimate.peakBytes, estimate.heldBytes + estimate.sliceBytes + 60.0 * mostInABand)
+            << c.name;
         EXPECT_GT(estimate.addressSpaceBytes, estimate.peakBytes) << c.name;
     }
 }
@@ -92,7 +75,8 @@ TEST(JobEstimate, RefusesPastTheStlCountOrAMemoryLimit) {
     const auto addressSpace = static_cast<std::uint64_t>(estimate.addressSpaceBytes);
     EXPECT_FALSE(refusalOf(estimate, {}));
     EXPECT_FALSE(refusalOf(estimate, {resident + 1, addressSpace + 1}));
-    EXPECT_NE(refusalOf(estimate, {resident - 1, std::nullopt}).value_or("").find("it may use"), std::string::npos);
+    EXPECT_NE(refusalOf(estimate, {resident - 1, std::nullopt}).value_or("").find("it may use"),
+              std::string::npos);
     EXPECT_NE(refusalOf(estimate, {std::nullopt, addressSpace - 1}).value_or("").find("address-space limit"),
               std::string::npos);
 }
@@ -102,15 +86,16 @@ TEST(JobEstimate, MoreBandsBeforeACoarserCell) {
     EstimatedPart part(sampleToolpath(), 0.0625);
     const BandPlan plan = part.plan(0.0625, 2);
     const JobEstimate roomy = part.estimate(plan);
-    const MemoryLimits tight{static_cast<std::uint64_t>(roomy.heldBytes + 0.5 * (roomy.peakBytes - roomy.heldBytes)),
-                             std::nullopt};
+    const MemoryLimits tight{
+        static_cast<std::uint64_t>(roomy.heldBytes + 0.5 * (roomy.peakBytes - roomy.heldBytes)),
+        std::nullopt};
     ASSERT_TRUE(refusalOf(roomy, tight));
-    const BandPlan fitted = planToFit(part.toolpath, part.box, plan, part.surface, part.held, tight);
+    const BandPlan fitted = planToFit(part.facts, part.box, plan, tight);
     EXPECT_GT(fitted.bands, plan.bands);
     EXPECT_EQ(fitted.cellSize, plan.cellSize);
     EXPECT_FALSE(refusalOf(part.estimate(fitted), tight));
     EXPECT_TRUE(refusalOf(part.estimate(part.plan(0.0625, fitted.bands - 1)), tight)) << fitted.bands;
-    EXPECT_EQ(planToFit(part.toolpath, part.box, plan, part.surface, part.held, {}).bands, plan.bands);
+    EXPECT_EQ(planToFit(part.facts, part.box, plan, {}).bands, plan.bands);
 
     // Below what any band count needs: the plan of one slab a band, refused; a coarser cell fits.
     double least = roomy.peakBytes;
@@ -118,15 +103,14 @@ TEST(JobEstimate, MoreBandsBeforeACoarserCell) {
         least = std::min(least, part.estimate(part.plan(0.0625, bands)).peakBytes);
     }
     const MemoryLimits tighter{static_cast<std::uint64_t>(least) - 1, std::nullopt};
-    const BandPlan last = planToFit(part.toolpath, part.box, plan, part.surface, part.held, tighter);
+    const BandPlan last = planToFit(part.facts, part.box, plan, tighter);
     EXPECT_EQ(last.slabsPerBand, 1u);
     EXPECT_TRUE(refusalOf(part.estimate(last), tighter));
-    const std::optional<double> coarser =
-        fittingCellSize(part.toolpath, part.box, plan, part.surface, part.held, part.coarsest, tighter);
+    const std::optional<double> coarser = fittingCellSize(part.facts, part.box, plan, part.coarsest, tighter);
     ASSERT_TRUE(coarser);
     EXPECT_EQ(*coarser, 0.125);
     // None fits below what the toolpath and part model hold.
-    EXPECT_FALSE(fittingCellSize(part.toolpath, part.box, plan, part.surface, part.held, part.coarsest,
+    EXPECT_FALSE(fittingCellSize(part.facts, part.box, plan, part.coarsest,
                                  {static_cast<std::uint64_t>(roomy.heldBytes), std::nullopt}));
 }
 
@@ -141,7 +125,8 @@ TEST(JobEstimate, ALargePartUnderAnAddressSpaceLimitIsRefusedBeforeExtracting) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path toolpath = folder / "block.toolpath";
     {
-        // 15 layers of raster lines 1 mm apart over 100 x 100 mm, a point every 0.5 mm: 304,515 points, one run.
+        // 15 layers of raster lines 1 mm apart over 100 x 100 mm, a point every 0.5 mm: 304,515 points, one
+        // run.
         std::ofstream file(toolpath);
         file << "run 1.3 1 0\n";
         for (int layer = 0; layer < 15; ++layer) {
@@ -155,8 +140,9 @@ TEST(JobEstimate, ALargePartUnderAnAddressSpaceLimitIsRefusedBeforeExtracting) {
         }
     }
     const std::filesystem::path stl = folder / "block.stl";
-    const Outcome job = runMainJob("--toolpath " + toolpath.string() + " --cell-size 0.0625 --output " + stl.string(),
-                              "ulimit -v 3000000; ");
+    const Outcome job =
+        runMainJob("--toolpath " + toolpath.string() + " --cell-size 0.0625 --output " + stl.string(),
+                   "ulimit -v 3000000; ");
     EXPECT_EQ(job.status, 1) << job.output;
     EXPECT_NE(job.output.find("estimate    "), std::string::npos) << job.output;
     EXPECT_EQ(job.output.find("extracting"), std::string::npos) << job.output;

@@ -12,8 +12,8 @@ struct Outcome {
 
 // `shellPrefix` runs before the program in the same shell, e.g. to set a resource limit.
 inline Outcome runMainJob(const std::string& arguments, const std::string& shellPrefix = "") {
-    const std::string command = shellPrefix + MAIN_JOB_PROGRAM + " --engine-dir " + FIELDCORE_LIBRARY_DIR + " " +
-                                arguments + " 2>&1";
+    const std::string command =
+        shellPrefix + MAIN_JOB_PROGRAM + " --engine-dir " + FIELDCORE_LIBRARY_DIR + " " + arguments + " 2>&1";
     Outcome run;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];

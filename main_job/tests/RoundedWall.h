@@ -17,7 +17,8 @@ inline ToolpathText::Toolpath roundedWall(std::uint64_t layers) {
     const auto points = static_cast<std::uint64_t>(std::round(perimeter / kSpacing));
     // Counter-clockwise from (r, 0): each side, then the quarter arc after it around its centre.
     const double sides[4] = {straightX, straightY, straightX, straightY};
-    const double starts[4][2] = {{kRadius, 0}, {kLength, kRadius}, {kLength - kRadius, kDepth}, {0, kDepth - kRadius}};
+    const double starts[4][2] = {
+        {kRadius, 0}, {kLength, kRadius}, {kLength - kRadius, kDepth}, {0, kDepth - kRadius}};
     const double directions[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     const double centres[4][2] = {{kLength - kRadius, kRadius},
                                   {kLength - kRadius, kDepth - kRadius},

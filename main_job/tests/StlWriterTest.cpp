@@ -44,7 +44,7 @@ TEST(StlWriter, WritesHeaderCountNormalsCornersAndAttributes) {
     EXPECT_EQ(at<float>(bytes, first + 12 + 12), 2.0f);     // second corner x
     EXPECT_EQ(at<float>(bytes, first + 12 + 24 + 4), 3.0f); // third corner y
     EXPECT_EQ(at<std::uint16_t>(bytes, first + 48), 0u);
-    EXPECT_EQ(at<float>(bytes, first + 50 + 4), 1.0f); // normal +y
+    EXPECT_EQ(at<float>(bytes, first + 50 + 4), 1.0f);        // normal +y
     EXPECT_EQ(at<float>(bytes, first + 100 + 12 + 24), 4.0f); // the line's third corner
     for (std::size_t axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(at<float>(bytes, first + 100 + 4 * axis), 0.0f); // a sliver gets a zero normal
@@ -146,7 +146,8 @@ TEST(StlWriter, AFailedWriteLeavesTheOldFileAndNoPartialOne) {
     mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     mesh.triangles.assign(100000, {0, 1, 2}); // 5 MB, written in several pieces
     const std::string old = "the previous good file";
-    for (const rlim_t limit : {rlim_t{0}, rlim_t{50}, rlim_t{84}, rlim_t{84 + 50 * 70000}, rlim_t{84 + 50 * 200000}}) {
+    for (const rlim_t limit :
+         {rlim_t{0}, rlim_t{50}, rlim_t{84}, rlim_t{84 + 50 * 70000}, rlim_t{84 + 50 * 200000}}) {
         std::ofstream(path, std::ios::binary) << old;
         EXPECT_EXIT(writeUnderFileSizeLimit(path.string(), mesh, limit), ::testing::ExitedWithCode(3),
                     "cannot write .*part.stl: File too large")

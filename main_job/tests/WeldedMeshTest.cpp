@@ -65,9 +65,9 @@ TEST(WeldedMesh, TheJobsStlIsClosedAndManifoldOnceWeldedByPosition) {
 }
 
 // A bead whose flat top lies on a node plane (25/64 of a 0.25 mm cell above 1 mm) puts vertices on nodes, and
-// triangles with two corners there. The STL leaves them out: once welded, their neighbours share the collapsed
-// edge, closed and with every edge in two triangles. (Slivers of three corners a float's rounding apart on a
-// line remain: a few per thousand on this adversarial face.)
+// triangles with two corners there. The STL leaves them out: once welded, their neighbours share the
+// collapsed edge, closed and with every edge in two triangles. (Slivers of three corners a float's rounding
+// apart on a line remain: a few per thousand on this adversarial face.)
 TEST(WeldedMesh, TrianglesWithTwoCornersAtOnePositionAreLeftOut) {
     ToolpathPart part(MainJob::bestBuild(),
                       ToolpathText::parseToolpath("run 2 1 0\n0 0 0.09765625 0 0 1\n5 0 0.09765625 0 0 1\n"));
