@@ -222,22 +222,22 @@ int run(const Options& options) {
                                              : MainJob::availableMemory();
     // Refuses the job when the plan cannot fit even with more bands, naming a coarser cell that does, or the
     // memory that the coarsest useful cell needs.
-    const auto refuseUnfitting = [&](const MainJob::BandPlan& plan, const MainJob::MemoryLimits& limits) {
+    const auto refuseUnfitting = [&](const MainJob::BandPlan& plan, const MainJob::MemoryLimits& within) {
         const MainJob::JobEstimate estimate = MainJob::estimateJob(part, plan);
-        const std::optional<std::string> refusal = MainJob::refusalOf(estimate, limits);
+        const std::optional<std::string> refusal = MainJob::refusalOf(estimate, within);
         if (!refusal) {
             return;
         }
-        const std::optional<double> fitting = MainJob::fittingCellSize(part, box, plan, coarsestCell, limits);
+        const std::optional<double> fitting = MainJob::fittingCellSize(part, box, plan, coarsestCell, within);
         char advice[160];
         if (fitting) {
             std::snprintf(advice, sizeof(advice), "; --cell-size %g fits", *fitting);
         } else {
             const double coarsest = std::max(coarsestCell, plan.cellSize);
             const MainJob::BandPlan coarsestPlan =
-                MainJob::planToFit(part, box, MainJob::planBands(box, coarsest, plan.bands), limits);
+                MainJob::planToFit(part, box, MainJob::planBands(box, coarsest, plan.bands), within);
             const MainJob::JobEstimate need = MainJob::estimateJob(part, coarsestPlan);
-            const double needed = limits.addressSpace ? need.addressSpaceBytes : need.peakBytes;
+            const double needed = within.addressSpace ? need.addressSpaceBytes : need.peakBytes;
             std::snprintf(
                 advice, sizeof(advice),
                 "; no cell size fits: the coarsest useful cell, %g mm (one across the smallest half "
