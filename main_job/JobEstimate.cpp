@@ -243,11 +243,22 @@ BandPlan planToFit(const PartFacts& part, const Fieldcore::BoundingBox& box, con
                    const MemoryLimits& limits) {
     // Each count in turn: what a band holds need not shrink with every band more (a band may come to hold two
     // flat faces), and an estimate costs little.
-    BandPlan more = plan;
-    while (!fits(part, more, limits) && more.slabsPerBand > 1) {
-        more = planBands(box, plan.cellSize, more.bands + 1);
+    const auto need = [&](const BandPlan& candidate) {
+        const JobEstimate estimate = estimateJob(part, candidate);
+        return limits.addressSpace && !limits.resident ? estimate.addressSpaceBytes : estimate.peakBytes;
+    };
+    BandPlan least = plan;
+    for (BandPlan more = plan;; more = planBands(box, plan.cellSize, more.bands + 1)) {
+        if (fits(part, more, limits)) {
+            return more;
+        }
+        if (need(more) < need(least)) {
+            least = more;
+        }
+        if (more.slabsPerBand == 1) {
+            return least;
+        }
     }
-    return more;
 }
 
 double coarsestUsefulCell(double smallestHalfWidth, double smallestHalfHeight) {

@@ -78,8 +78,8 @@ JobEstimate estimateJob(const PartFacts& part, const BandPlan& plan);
 std::optional<std::string> refusalOf(const JobEstimate& estimate, const MemoryLimits& limits);
 
 // The plan with the fewest bands, at least the plan's, whose estimate fits the memory: bands cost their
-// shared node planes twice, so the job takes more only when it must. The plan of one slab a band when none
-// fits.
+// shared node planes twice, so the job takes more only when it must. When none fits, the one that needs
+// least.
 BandPlan planToFit(const PartFacts& part, const Fieldcore::BoundingBox& box, const BandPlan& plan,
                    const MemoryLimits& limits);
 

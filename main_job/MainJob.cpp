@@ -259,12 +259,13 @@ int run(const Options& options) {
                               [&] { return MainJob::sampleSurface(*extractor, box, sampleCell); });
     part.addressSpaceInUse = MainJob::addressSpaceInUse(); // with the pools of the threads that meshed it
     const MainJob::BandPlan plan = MainJob::planToFit(part, box, requested, limits);
-    if (plan.bands != requested.bands) {
-        std::printf("grid        %llu bands of %llu slabs, so that a band fits the memory\n",
-                    static_cast<unsigned long long>(plan.bands),
-                    static_cast<unsigned long long>(plan.slabsPerBand));
-    }
     const MainJob::JobEstimate estimate = MainJob::estimateJob(part, plan);
+    if (plan.bands != requested.bands) {
+        std::printf("grid        %llu bands of %llu slabs, %s\n", static_cast<unsigned long long>(plan.bands),
+                    static_cast<unsigned long long>(plan.slabsPerBand),
+                    MainJob::refusalOf(estimate, limits) ? "the least memory of any band count"
+                                                         : "so that a band fits the memory");
+    }
     std::string limitText = limits.resident ? MainJob::formatBytes(static_cast<double>(*limits.resident))
                                             : std::string("unknown");
     limitText += options.maxMemory ? " (--max-memory)" : " available";

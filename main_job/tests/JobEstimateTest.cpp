@@ -97,14 +97,14 @@ TEST(JobEstimate, MoreBandsBeforeACoarserCell) {
     EXPECT_TRUE(refusalOf(part.estimate(part.plan(0.0625, fitted.bands - 1)), tight)) << fitted.bands;
     EXPECT_EQ(planToFit(part.facts, part.box, plan, {}).bands, plan.bands);
 
-    // Below what any band count needs: the plan of one slab a band, refused; a coarser cell fits.
+    // Below what any band count needs: the plan that needs least, refused; a coarser cell fits.
     double least = roomy.peakBytes;
-    for (std::uint64_t bands = 1; bands <= part.plan(0.0625, 1000000).bands; ++bands) {
+    for (std::uint64_t bands = plan.bands; bands <= part.plan(0.0625, 1000000).bands; ++bands) {
         least = std::min(least, part.estimate(part.plan(0.0625, bands)).peakBytes);
     }
     const MemoryLimits tighter{static_cast<std::uint64_t>(least) - 1, std::nullopt};
     const BandPlan last = planToFit(part.facts, part.box, plan, tighter);
-    EXPECT_EQ(last.slabsPerBand, 1u);
+    EXPECT_EQ(part.estimate(last).peakBytes, least);
     EXPECT_TRUE(refusalOf(part.estimate(last), tighter));
     const std::optional<double> coarser = fittingCellSize(part.facts, part.box, plan, part.coarsest, tighter);
     ASSERT_TRUE(coarser);
