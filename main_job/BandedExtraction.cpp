@@ -1,13 +1,10 @@
 #include "BandedExtraction.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace MainJob {
 
@@ -21,15 +18,6 @@ constexpr double kMarginCells = 2.0; // free cells around the part, so that its 
 constexpr double kLatticeOffset = 25.0 / 64.0;
 // 2^24 / 2^6: node coordinates (n + kLatticeOffset) x cellSize stay exact in float for |n| below this.
 constexpr double kExactInFloat = 262144.0;
-
-// The vertices of one node plane by their exact x and y, in creation order.
-using PlaneVertices = std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>;
-constexpr std::uint64_t kUnwelded = ~std::uint64_t{0};
-
-std::uint64_t planeKey(const std::array<float, 3>& vertex) {
-    return (std::uint64_t{std::bit_cast<std::uint32_t>(vertex[0])} << 32) |
-           std::bit_cast<std::uint32_t>(vertex[1]);
-}
 
 } // namespace
 
@@ -97,52 +85,10 @@ BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint
     return plan;
 }
 
-TriangleMesh extractInBands(IFieldcoreIsosurfaceExtractor& extractor, const BandPlan& plan,
-                            const BandProgress& progress) {
-    TriangleMesh mesh;
-    PlaneVertices sharedPlane; // the top node plane of the previous band, as indices into the mesh
+void extractInBands(IFieldcoreIsosurfaceExtractor& extractor, const BandPlan& plan, const BandSink& sink) {
     for (std::uint64_t band = 0; band < plan.bands; ++band) {
-        const TriangleMesh part = extractor.extract(plan.bandOrigin(band), plan.halfExtent, plan.cellSize);
-        const float bottom = static_cast<float>(plan.bandBottom(band));
-        const float top = static_cast<float>(plan.bandBottom(band + 1));
-
-        // Both bands create a plane's vertices in the same cell and edge order, so the n-th vertex at a
-        // position in one band is the n-th at that position in the other. Where the counts differ (a vertex
-        // off the plane rounded onto it), the position is left unwelded.
-        PlaneVertices bottomPlane;
-        for (std::size_t v = 0; v < part.vertices.size(); ++v) {
-            if (part.vertices[v][2] == bottom) {
-                bottomPlane[planeKey(part.vertices[v])].push_back(v);
-            }
-        }
-        std::vector<std::uint64_t> index(part.vertices.size(), kUnwelded);
-        for (const auto& [key, vertices] : bottomPlane) {
-            const auto shared = sharedPlane.find(key);
-            if (shared != sharedPlane.end() && shared->second.size() == vertices.size()) {
-                for (std::size_t n = 0; n < vertices.size(); ++n) {
-                    index[vertices[n]] = shared->second[n];
-                }
-            }
-        }
-        PlaneVertices topPlane;
-        for (std::size_t v = 0; v < part.vertices.size(); ++v) {
-            if (index[v] == kUnwelded) {
-                index[v] = mesh.vertices.size();
-                mesh.vertices.push_back(part.vertices[v]);
-            }
-            if (part.vertices[v][2] == top) {
-                topPlane[planeKey(part.vertices[v])].push_back(index[v]);
-            }
-        }
-        for (const auto& triangle : part.triangles) {
-            mesh.triangles.push_back({index[triangle[0]], index[triangle[1]], index[triangle[2]]});
-        }
-        sharedPlane.swap(topPlane);
-        if (progress) {
-            progress(band + 1, mesh);
-        }
+        sink(band, extractor.extract(plan.bandOrigin(band), plan.halfExtent, plan.cellSize));
     }
-    return mesh;
 }
 
 } // namespace MainJob

@@ -1,9 +1,9 @@
 // Extracts a part model's surface in horizontal bands, one extract call per band, so that a caller can report
-// progress. The grid is snapped so that neighbouring bands sample the same node plane bit for bit: the cell
-// size is a power of two and every node a fixed fraction of it (with few bits) off its multiples, which makes
-// every node coordinate exact in float and keeps nodes off round coordinates. Vertices on a shared plane are
-// then welded by their exact position (and, where several share one, by their order), and the mesh is as
-// closed as one extraction of the whole box.
+// progress and pass each band on before the next is made. The grid is snapped so that neighbouring bands
+// sample the same node plane bit for bit: the cell size is a power of two and every node a fixed fraction of
+// it (with few bits) off its multiples, which makes every node coordinate exact in float and keeps nodes off
+// round coordinates. The bands' triangles, one band after another, are then those of one extraction of the
+// whole box, corner for corner, and a reader that welds corners by position sees its closed mesh.
 #pragma once
 
 #include "Fieldcore/Fieldcore.h"
@@ -35,10 +35,9 @@ double coarsestCellSize(const Fieldcore::BoundingBox& box);
 // inverted box, or nodes too many cells from the origin to stay exact in float.
 BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint64_t bands);
 
-// Called after each band with the number of bands done and the mesh so far.
-using BandProgress = std::function<void(std::uint64_t bandsDone, const TriangleMesh& meshSoFar)>;
+// Called with each band's mesh as it is extracted, from the bottom band (0) up.
+using BandSink = std::function<void(std::uint64_t band, TriangleMesh&& mesh)>;
 
-TriangleMesh extractInBands(IFieldcoreIsosurfaceExtractor& extractor, const BandPlan& plan,
-                            const BandProgress& progress);
+void extractInBands(IFieldcoreIsosurfaceExtractor& extractor, const BandPlan& plan, const BandSink& sink);
 
 } // namespace MainJob

@@ -1,185 +1,278 @@
 #include "JobEstimate.h"
 
-#include "MemoryLimit.h"
+#include "StlWriter.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
-#include <numbers>
-#include <optional>
-#include <vector>
+#include <stdexcept>
+#include <thread>
 
 namespace MainJob {
 
 namespace {
 
-// Marching tetrahedra make about 8.5 triangles per cell-size square of surface (8.0 to 9.1 measured on the
-// sample and on single and crossing beads from 0.5 to 0.0625 mm); rounded up.
-constexpr double kTrianglesPerCellArea = 9.0;
-// A closed mesh has half as many vertices as triangles; a triangle holds three 8-byte indices, a vertex three
-// floats.
-constexpr double kMeshBytesPerTriangle = 3 * 8 + 0.5 * 3 * 4;
-constexpr double kGrowthRoom = 2.0; // vectors that grow by doubling hold up to twice their size
-// The extractor's edge map: 24-byte slots, at most a quarter taken, old and new table side by side as it
-// grows.
-constexpr double kEdgeMapBytesPerTriangle = 0.5 * 24 * 6;
-constexpr double kIndexBytesPerTriangle = 0.5 * 8; // the band's vertex renumbering
-constexpr double kOtherBytes = 16.0 * 1024 * 1024; // writing buffer, plane tables, the job's own
 constexpr double kLargestStlCount = std::numeric_limits<std::uint32_t>::max();
 
-using Point = std::array<double, 3>;
+// The coarse pass: this many times coarser than the job, and no more nodes than a quick pass evaluates.
+constexpr double kSampleCoarsening = 4.0;
+constexpr double kSampleNodes = 4e6;
+constexpr std::size_t kBinsPerCell = 8;
+// A coarse grid misses detail finer than its cell (the scallops between stacked beads, rounded corners): the
+// job's grid made 1.04 to 1.24 times the scaled triangles on the sample and the walls. Flat faces it sees
+// whole.
+constexpr double kUnresolvedDetail = 1.2;
 
-Point beadCentre(const Fieldcore::ToolpathPoint& point, const Fieldcore::RunParameters& bead) {
+// What one extract call of the engine holds at its peak (MarchingTetrahedra, TetrahedraMesher); the one place
+// to adjust when the extractor changes.
+namespace Extractor {
+// A mesh triangle: three 8-byte indices, and half a vertex of three floats (a closed mesh has half as many).
+constexpr double kMeshBytesPerTriangle = 3 * 8 + 0.5 * 3 * 4;
+// The mesh grows by each slab's output at once, doubling its arrays: while they grow, the old and the new side
+// by side take 1.5 to 2 times the final size, of which only what is written is resident; counted at the top
+// and a little over, for the pages of a growth rounded up to whole huge pages.
+constexpr double kMeshCopies = 2.25;
+// In address space the arrays count whole, reserved or not: the old and the new side by side, three times.
+constexpr double kMeshCopiesReserved = 3.0;
+// Each meshing band keeps an edge map of 24-byte slots for the vertices of its rows in two slabs (this one and
+// the one below, alternating between two maps that keep their size), half to a quarter full: up to four slots
+// a vertex, half a vertex a triangle. The larger map holds the slab with the most triangles, the other one a
+// slab of the band's average.
+constexpr double kSlabBytesPerTriangle = 0.5 * 4 * 24;
+// Eight meshing bands a thread, two slabs' worth of edge maps at their first size of 1024 slots.
+constexpr double kBytesPerThread = 8 * 2 * 1024 * 24;
+
+double peakBytes(double sliceBytes, double bandTriangles, double slabTriangles, double averageSlabTriangles,
+                 std::uint64_t threads) {
+    return sliceBytes + kMeshCopies * kMeshBytesPerTriangle * bandTriangles +
+           kSlabBytesPerTriangle * (slabTriangles + averageSlabTriangles) +
+           kBytesPerThread * static_cast<double>(threads);
+}
+} // namespace Extractor
+
+// The band before at the writer, held until written. The writer is some five times faster than the
+// extraction, so it is mostly done before the next band's mesh peaks: counted once, not at the up to twice
+// its size that the returned arrays may reserve.
+constexpr double kWrittenBandBytesPerTriangle = Extractor::kMeshBytesPerTriangle;
+// In address space: as the extractor returned it, up to twice its size reserved.
+constexpr double kWrittenBandReservedBytesPerTriangle = 2 * Extractor::kMeshBytesPerTriangle;
+constexpr double kRecordBytes = kStlRecordsPerWrite * kStlRecordBytes;
+// The process itself: code, libraries, the allocator's first pools, the engine's small objects.
+constexpr double kProcessBytes = 16.0 * 1024 * 1024;
+// What the part model holds beyond the arrays it reports, per element (a point, runs padded to whole blocks):
+// the seven segment arrays (three float3, a pair, two floats: 64 bytes), and the bounds, eight boxes of seven
+// doubles per block of lanes and an entry per block, at most 16 bytes a lane (SSE2's 32-lane blocks).
+constexpr double kUnreportedBytesPerElement = 64.0 + 16.0;
+
+// The nodes of the plan's grid in x, y and z (one band).
+std::array<double, 3> nodesOf(const BandPlan& plan) {
+    return {2.0 * std::ceil(plan.halfExtent[0] / plan.cellSize),
+            2.0 * std::ceil(plan.halfExtent[1] / plan.cellSize), static_cast<double>(plan.slabsPerBand + 1)};
+}
+
+Fieldcore::Vector3 beadCentre(const Fieldcore::ToolpathPoint& point, const Fieldcore::RunParameters& bead) {
     // As the engine places it: lifted along the (unnormalised) height axis by half the height less the
-    // offset.
+    // offset, in float.
     const double lift = bead.height / 2 - bead.heightOffset;
-    return {point.position.x + lift * point.heightAxis.x, point.position.y + lift * point.heightAxis.y,
-            point.position.z + lift * point.heightAxis.z};
+    return {static_cast<float>(point.position.x + lift * point.heightAxis.x),
+            static_cast<float>(point.position.y + lift * point.heightAxis.y),
+            static_cast<float>(point.position.z + lift * point.heightAxis.z)};
 }
 
-double distance(const Point& a, const Point& b) {
-    return std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
-}
-
-// Whether the segment has a length once the engine holds its ends in float.
-bool hasLengthInFloat(const Point& from, const Point& to) {
-    return float(from[0]) != float(to[0]) || float(from[1]) != float(to[1]) || float(from[2]) != float(to[2]);
-}
-
-// How far above and below its centre line a bead reaches, the section's half height along the up direction
-// and its half width across it. The up direction is the height axis made perpendicular to the segment; where
-// it turns along the segment, or is undefined, the farthest any orientation reaches.
-double verticalReach(const Point& along, const Fieldcore::Vector3& axisAtStart,
-                     const Fieldcore::Vector3& axisAtEnd, double halfWidth, double halfHeight) {
-    const double anyOrientation = std::hypot(halfWidth, halfHeight);
-    const double lengthSquared = along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
-    const auto up = [&](const Fieldcore::Vector3& axis) -> std::optional<Point> {
-        const double onAlong = (axis.x * along[0] + axis.y * along[1] + axis.z * along[2]) / lengthSquared;
-        const Point across = {axis.x - onAlong * along[0], axis.y - onAlong * along[1],
-                              axis.z - onAlong * along[2]};
-        const double length = std::hypot(across[0], across[1], across[2]);
-        if (!(length > 0.0) || !std::isfinite(length)) {
-            return std::nullopt;
-        }
-        return Point{across[0] / length, across[1] / length, across[2] / length};
-    };
-    const std::optional<Point> start = lengthSquared > 0.0 ? up(axisAtStart) : std::nullopt;
-    const std::optional<Point> end = lengthSquared > 0.0 ? up(axisAtEnd) : std::nullopt;
-    if (!start || !end || distance(*start, *end) > 1e-9) {
-        return anyOrientation;
-    }
-    const double upZ = std::min(std::abs((*start)[2]), 1.0);
-    return halfHeight * upZ + halfWidth * std::sqrt(1.0 - upZ * upZ);
-}
-
-// Adds to each band its share of a bead's area whose centre line rises from low to high: the part of the rise
-// within the band's reach (the band widened by the bead's half size), the whole area when the bead is level.
-// This never falls short: along the rise the area is spread evenly over the heights, and a band cannot hold
-// more of it than it reaches.
-void addToBands(const BandPlan& plan, double area, double low, double high, double radius,
-                std::vector<double>& bands) {
-    const double rise = high - low;
-    // Only the bands between low and high, widened by a band's reach, need a look.
-    const double bandHeight = static_cast<double>(plan.slabsPerBand) * plan.cellSize;
-    const auto bandAt = [&](double z) {
-        const double band = std::floor((z - plan.bandBottom(0)) / bandHeight);
-        return static_cast<std::size_t>(std::clamp(band, 0.0, static_cast<double>(bands.size() - 1)));
-    };
-    const std::size_t last = bandAt(high + radius);
-    for (std::size_t band = bandAt(low - radius); band <= last; ++band) {
-        const double reach = std::min(high, plan.bandBottom(band + 1) + radius) -
-                             std::max(low, plan.bandBottom(band) - radius);
-        if (reach >= 0.0) {
-            bands[band] += rise > reach ? area * reach / rise : area;
-        }
-    }
+bool fits(const PartFacts& part, const BandPlan& plan, const MemoryLimits& limits) {
+    return !refusalOf(estimateJob(part, plan), limits);
 }
 
 } // namespace
 
-JobEstimate estimateJob(const ToolpathText::Toolpath& toolpath, const BandPlan& plan) {
-    JobEstimate estimate;
-    const double h = plan.cellSize;
-    const double nx = 2.0 * std::ceil(plan.halfExtent[0] / h);
-    const double ny = 2.0 * std::ceil(plan.halfExtent[1] / h);
-    const double nz = static_cast<double>(plan.slabsPerBand + 1);
-    estimate.nodes = nx * ny * nz * static_cast<double>(plan.bands);
-    estimate.sliceBytes = 2.0 * nx * ny * sizeof(float);
-
-    std::vector<double> bandAreas(plan.bands, 0.0);
-    double area = 0.0;
-    for (const ToolpathText::Run& run : toolpath.runs) {
-        const Fieldcore::RunParameters& bead = run.parameters;
-        const double radius =
-            std::max(bead.width, bead.height) / 2; // the section's half width, also when round
-        const double halfHeight = bead.height / 2;
-        // The stadium's perimeter: flat top and bottom, and a circle of the height.
-        const double perimeter =
-            2.0 * std::max(bead.width - bead.height, 0.0) + std::numbers::pi * bead.height;
-        double reach = 0.0, firstReach = 0.0; // of the last and the first segment
-        for (std::size_t p = 0; p + 1 < run.points.size(); ++p) {
-            const Point from = beadCentre(run.points[p], bead);
-            const Point to = beadCentre(run.points[p + 1], bead);
-            const double sideArea = distance(from, to) * perimeter;
-            area += sideArea;
-            estimate.segments += 1.0;
-            estimate.segmentsWithLength += hasLengthInFloat(from, to) ? 1.0 : 0.0;
-            const Point along = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
-            reach = verticalReach(along, run.points[p].heightAxis, run.points[p + 1].heightAxis, radius,
-                                  halfHeight);
-            addToBands(plan, sideArea, std::min(from[2], to[2]), std::max(from[2], to[2]), reach, bandAreas);
-            if (p == 0) {
-                firstReach = reach;
-            }
+double sampleCellSize(const Fieldcore::BoundingBox& box, double cellSize, double coarsestUsefulCell) {
+    double cell = std::max(cellSize, std::min(kSampleCoarsening * cellSize, 2 * coarsestUsefulCell));
+    const auto nodes = [&](double h) {
+        double count = 1.0;
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            count *= (box.max[axis] - box.min[axis]) / h + 6.0;
         }
-        if (run.points.size() >= 2) {
-            // The run's two end caps, each its end section revolved about the up direction, together have no
-            // more area than a ball of the section's half width, and reach as far as their segment; a band
-            // that meets an end may hold all of it.
-            const double caps = 4.0 * std::numbers::pi * radius * radius;
-            area += caps;
-            addToBands(plan, caps, beadCentre(run.points.front(), bead)[2],
-                       beadCentre(run.points.front(), bead)[2], firstReach, bandAreas);
-            addToBands(plan, caps, beadCentre(run.points.back(), bead)[2],
-                       beadCentre(run.points.back(), bead)[2], reach, bandAreas);
+        return count;
+    };
+    while (nodes(cell) > kSampleNodes) {
+        cell *= 2;
+    }
+    return cell;
+}
+
+SurfaceSample sampleSurface(IFieldcoreIsosurfaceExtractor& extractor, const Fieldcore::BoundingBox& box,
+                            double sampleCell) {
+    const BandPlan plan = planBands(box, sampleCell, 1);
+    const TriangleMesh mesh = extractor.extract(plan.bandOrigin(0), plan.halfExtent, plan.cellSize);
+    SurfaceSample sample;
+    sample.cellSize = plan.cellSize;
+    sample.bottom = plan.corner[2];
+    sample.binHeight = plan.cellSize / kBinsPerCell;
+    const std::size_t bins = static_cast<std::size_t>(plan.slabsPerBand + 1) * kBinsPerCell;
+    sample.steepTriangles.assign(bins, 0.0);
+    sample.flatTriangles.assign(bins, 0.0);
+    for (const auto& triangle : mesh.triangles) {
+        const float z[3] = {mesh.vertices[triangle[0]][2], mesh.vertices[triangle[1]][2],
+                            mesh.vertices[triangle[2]][2]};
+        const auto [low, high] = std::minmax({z[0], z[1], z[2]});
+        const double middle = (double(z[0]) + z[1] + z[2]) / 3;
+        const auto bin = static_cast<std::size_t>(std::clamp(
+            std::floor((middle - sample.bottom) / sample.binHeight), 0.0, static_cast<double>(bins - 1)));
+        (high - low < sample.cellSize / 4 ? sample.flatTriangles : sample.steepTriangles)[bin] += 1.0;
+    }
+    return sample;
+}
+
+PartFacts partFacts(const ToolpathText::Toolpath& toolpath, std::uint64_t partModelReservedBytes,
+                    std::uint64_t blockSize) {
+    PartFacts part;
+    double elements = 0.0;
+    part.toolpathBytes = static_cast<double>(toolpath.runs.capacity() * sizeof(ToolpathText::Run) +
+                                             toolpath.marks.capacity() * sizeof(std::size_t));
+    for (const ToolpathText::Run& run : toolpath.runs) {
+        part.toolpathBytes += static_cast<double>(run.points.size() * sizeof(Fieldcore::ToolpathPoint));
+        part.reservedBytes += static_cast<double>((run.points.capacity() - run.points.size()) *
+                                                  sizeof(Fieldcore::ToolpathPoint));
+        elements += std::ceil(static_cast<double>(run.points.size()) / static_cast<double>(blockSize)) *
+                    static_cast<double>(blockSize);
+        for (std::size_t p = 0; p + 1 < run.points.size(); ++p) {
+            const Fieldcore::Vector3 from = beadCentre(run.points[p], run.parameters);
+            const Fieldcore::Vector3 to = beadCentre(run.points[p + 1], run.parameters);
+            part.segments += 1.0;
+            part.segmentsWithLength += from.x != to.x || from.y != to.y || from.z != to.z ? 1.0 : 0.0;
         }
     }
+    part.partModelBytes = static_cast<double>(partModelReservedBytes) + kUnreportedBytesPerElement * elements;
+    part.threads = std::max(1u, std::thread::hardware_concurrency()) + 1;
+    part.addressSpaceInUse = addressSpaceInUse();
+    return part;
+}
+
+JobEstimate estimateJob(const PartFacts& part, const BandPlan& plan) {
+    JobEstimate estimate;
+    const double h = plan.cellSize;
+    const auto [nx, ny, nz] = nodesOf(plan);
+    estimate.nodes = nx * ny * nz * static_cast<double>(plan.bands);
+    estimate.sliceBytes = 2.0 * nx * ny * sizeof(float);
+    estimate.segments = part.segments;
+    estimate.segmentsWithLength = part.segmentsWithLength;
     estimate.distanceEvaluations = estimate.nodes * estimate.segments;
-    const double perArea = kTrianglesPerCellArea / (h * h);
-    estimate.triangles = std::ceil(area * perArea);
-    estimate.bandTriangles = std::min(
-        estimate.triangles, std::ceil(*std::max_element(bandAreas.begin(), bandAreas.end()) * perArea));
-    estimate.meshBytes = kGrowthRoom * kMeshBytesPerTriangle * (estimate.triangles + estimate.bandTriangles) +
-                         (kEdgeMapBytesPerTriangle + kIndexBytesPerTriangle) * estimate.bandTriangles;
-    estimate.peakBytes = estimate.sliceBytes + estimate.meshBytes + kOtherBytes;
+    const SurfaceSample& surface = part.surface;
+    estimate.surfaceUnknown = surface.steepTriangles.empty();
+
+    // Triangles per area grow with the inverse square of the cell. A band, and a slab of the job's grid,
+    // takes the steep triangles of the heights it spans and the flat ones of every bin it meets.
+    const double scale = (surface.cellSize / h) * (surface.cellSize / h);
+    const std::size_t bins = surface.steepTriangles.size();
+    std::vector<double> steepBelow(bins + 1, 0.0), flatBelow(bins + 1, 0.0); // below each bin
+    for (std::size_t b = 0; b < bins; ++b) {
+        steepBelow[b + 1] = steepBelow[b] + scale * kUnresolvedDetail * surface.steepTriangles[b];
+        flatBelow[b + 1] = flatBelow[b] + scale * surface.flatTriangles[b];
+    }
+    const auto within = [&](double low, double high) {
+        const auto binAt = [&](double z) {
+            return std::clamp((z - surface.bottom) / surface.binHeight, 0.0, static_cast<double>(bins));
+        };
+        const auto steepBelowAt = [&](double bin) {
+            const auto whole = static_cast<std::size_t>(bin);
+            return whole == bins ? steepBelow[bins]
+                                 : steepBelow[whole] +
+                                       (bin - std::floor(bin)) * (steepBelow[whole + 1] - steepBelow[whole]);
+        };
+        const double first = binAt(low), last = binAt(high);
+        const auto flatEnd = std::min(bins, static_cast<std::size_t>(std::ceil(last)));
+        return steepBelowAt(last) - steepBelowAt(first) + flatBelow[flatEnd] -
+               flatBelow[static_cast<std::size_t>(first)];
+    };
+    estimate.triangles = bins > 0 ? std::ceil(steepBelow[bins] + flatBelow[bins]) : 0.0;
+    double slabTriangles = 0.0;
+    for (std::uint64_t band = 0; band < plan.bands && bins > 0; ++band) {
+        estimate.bandTriangles =
+            std::max(estimate.bandTriangles, within(plan.bandBottom(band), plan.bandBottom(band + 1)));
+    }
+    for (std::size_t b = 0; b < bins; ++b) {
+        const double low = surface.bottom + static_cast<double>(b) * surface.binHeight;
+        slabTriangles = std::max(slabTriangles, within(low, low + h));
+    }
+    estimate.bandTriangles = std::ceil(estimate.bandTriangles);
+    slabTriangles = std::min(slabTriangles, estimate.bandTriangles);
+
+    estimate.heldBytes = part.toolpathBytes + part.partModelBytes + kProcessBytes;
+    const double extraction =
+        Extractor::peakBytes(estimate.sliceBytes, estimate.bandTriangles, slabTriangles,
+                             estimate.bandTriangles / static_cast<double>(plan.slabsPerBand), part.threads);
+    estimate.bandBytes = extraction - estimate.sliceBytes +
+                         kWrittenBandBytesPerTriangle * estimate.bandTriangles + kRecordBytes;
+    estimate.peakBytes = estimate.heldBytes + estimate.sliceBytes + estimate.bandBytes;
+    // What the job holds is mapped already, and so are the pools of the workers that met the coarse pass; the
+    // extraction adds the mesh it grows on the calling thread, reserved whole, the band at the writer, and
+    // the writer's stack.
+    estimate.addressSpaceBytes = std::max(part.addressSpaceInUse, estimate.heldBytes + part.reservedBytes) +
+                                 estimate.sliceBytes +
+                                 (Extractor::kMeshCopiesReserved * Extractor::kMeshBytesPerTriangle +
+                                  kWrittenBandReservedBytesPerTriangle) *
+                                     estimate.bandTriangles +
+                                 kRecordBytes + threadStackBytes();
     return estimate;
 }
 
-std::optional<std::string> refusalOf(const JobEstimate& estimate, std::optional<std::uint64_t> memoryLimit) {
+std::optional<std::string> refusalOf(const JobEstimate& estimate, const MemoryLimits& limits) {
     if (estimate.triangles > kLargestStlCount) {
         char count[32];
         std::snprintf(count, sizeof(count), "%.2g", estimate.triangles);
         return "the mesh would have about " + std::string(count) +
                " triangles, more than the 4294967295 a binary STL file holds";
     }
-    if (memoryLimit && estimate.peakBytes > static_cast<double>(*memoryLimit)) {
-        return "the extraction needs about " + formatBytes(estimate.peakBytes) + " (two slices of " +
-               formatBytes(estimate.sliceBytes / 2) + ", the mesh " + formatBytes(estimate.meshBytes) +
-               "), more than the " + formatBytes(static_cast<double>(*memoryLimit)) + " it may use";
+    const std::string needs = estimate.surfaceUnknown ? "needs at least " : "needs about ";
+    if (limits.resident && estimate.peakBytes > static_cast<double>(*limits.resident)) {
+        return "the extraction " + needs + formatBytes(estimate.peakBytes) + " (toolpath and part model " +
+               formatBytes(estimate.heldBytes) + ", two slices of " + formatBytes(estimate.sliceBytes / 2) +
+               ", a band's mesh " + formatBytes(estimate.bandBytes) + "), more than the " +
+               formatBytes(static_cast<double>(*limits.resident)) + " it may use";
+    }
+    if (limits.addressSpace && estimate.addressSpaceBytes > static_cast<double>(*limits.addressSpace)) {
+        return "the extraction " + needs + formatBytes(estimate.addressSpaceBytes) +
+               " of address space (its threads' stacks and memory pools included), more than the " +
+               formatBytes(static_cast<double>(*limits.addressSpace)) + " the address-space limit allows";
     }
     return std::nullopt;
 }
 
-std::optional<double> fittingCellSize(const ToolpathText::Toolpath& toolpath,
-                                      const Fieldcore::BoundingBox& box, const BandPlan& plan,
-                                      std::optional<std::uint64_t> memoryLimit) {
-    constexpr int kDoublings = 64;
-    double cellSize = plan.cellSize;
-    for (int doubling = 0; doubling < kDoublings && 2 * cellSize <= coarsestCellSize(box); ++doubling) {
-        cellSize *= 2;
+BandPlan planToFit(const PartFacts& part, const Fieldcore::BoundingBox& box, const BandPlan& plan,
+                   const MemoryLimits& limits) {
+    // Each count in turn: what a band holds need not shrink with every band more (a band may come to hold two
+    // flat faces), and an estimate costs little.
+    const auto need = [&](const BandPlan& candidate) {
+        const JobEstimate estimate = estimateJob(part, candidate);
+        return limits.addressSpace && !limits.resident ? estimate.addressSpaceBytes : estimate.peakBytes;
+    };
+    BandPlan least = plan;
+    for (BandPlan more = plan;; more = planBands(box, plan.cellSize, more.bands + 1)) {
+        if (fits(part, more, limits)) {
+            return more;
+        }
+        if (need(more) < need(least)) {
+            least = more;
+        }
+        if (more.slabsPerBand == 1) {
+            return least;
+        }
+    }
+}
+
+double coarsestUsefulCell(double smallestHalfHeight) {
+    int exponent = 0;
+    std::frexp(smallestHalfHeight, &exponent);
+    return std::ldexp(1.0, exponent - 1);
+}
+
+std::optional<double> fittingCellSize(const PartFacts& part, const Fieldcore::BoundingBox& box,
+                                      const BandPlan& plan, double coarsestCell, const MemoryLimits& limits) {
+    for (double cellSize = 2 * plan.cellSize; cellSize <= coarsestCell; cellSize *= 2) {
         const BandPlan coarser = planBands(box, cellSize, plan.bands);
-        if (!refusalOf(estimateJob(toolpath, coarser), memoryLimit)) {
+        if (fits(part, planToFit(part, box, coarser, limits), limits)) {
             return coarser.cellSize;
         }
     }

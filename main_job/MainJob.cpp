@@ -220,64 +220,119 @@ int run(const Options& options) {
         box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2], halfWidth, halfHeight);
 
     const double cellSize = options.cellSize.value_or(halfHeight / kCellsPerHalfHeight);
-    const MainJob::BandPlan plan = MainJob::planBands(box, cellSize, options.bands.value_or(kDefaultBands));
-    std::printf("grid        cell %g mm, %llu bands of %llu slabs\n", plan.cellSize,
-                static_cast<unsigned long long>(plan.bands),
-                static_cast<unsigned long long>(plan.slabsPerBand));
-    if (options.bands && plan.bands < *options.bands) {
+    const MainJob::BandPlan requested = MainJob::planBands(box, cellSize, options.bands.value_or(kDefaultBands));
+    std::printf("grid        cell %g mm, %llu bands of %llu slabs\n", requested.cellSize,
+                static_cast<unsigned long long>(requested.bands),
+                static_cast<unsigned long long>(requested.slabsPerBand));
+    if (options.bands && requested.bands < *options.bands) {
         std::printf(
             "note        --bands %llu is more than the grid has cells in height: %llu bands are used\n",
-            static_cast<unsigned long long>(*options.bands), static_cast<unsigned long long>(plan.bands));
+            static_cast<unsigned long long>(*options.bands), static_cast<unsigned long long>(requested.bands));
     }
     // A bead narrower than it is high is round, of radius its half height: the smallest half height is the
     // smallest half size of any bead's cross-section, whatever the half widths.
-    if (halfHeight < plan.cellSize) {
+    if (halfHeight < requested.cellSize) {
         std::fflush(stdout);
         std::fprintf(stderr,
                      "main_job: warning: the smallest half bead height, %g mm, is less than one %g mm cell: "
                      "the mesh will not resolve such beads (--cell-size %g would)\n",
-                     halfHeight, plan.cellSize, halfHeight / kCellsPerHalfHeight);
+                     halfHeight, requested.cellSize, halfHeight / kCellsPerHalfHeight);
     }
 
-    // Refuse what cannot fit before the extractor allocates anything.
-    const MainJob::JobEstimate estimate = MainJob::estimateJob(toolpath, plan);
-    const std::optional<std::uint64_t> memoryLimit =
-        options.maxMemory ? options.maxMemory : MainJob::availableMemory();
-    std::printf("estimate    %.3g nodes x %.0f segments = %.3g distance evaluations; about %.3g triangles; "
-                "memory %s of %s%s\n",
-                estimate.nodes, estimate.segments, estimate.distanceEvaluations, estimate.triangles,
-                MainJob::formatBytes(estimate.peakBytes).c_str(),
-                memoryLimit ? MainJob::formatBytes(static_cast<double>(*memoryLimit)).c_str() : "unknown",
-                options.maxMemory ? " (--max-memory)" : " available");
-    if (const std::optional<std::string> refusal = MainJob::refusalOf(estimate, memoryLimit)) {
-        const std::optional<double> fitting = MainJob::fittingCellSize(toolpath, box, plan, memoryLimit);
-        char advice[64] = "";
-        if (fitting) {
-            std::snprintf(advice, sizeof(advice), "; --cell-size %g fits", *fitting);
-        }
-        throw std::runtime_error(*refusal + advice);
-    }
-
+    // Refuse what cannot fit before the extractor allocates anything large: the surface comes from a coarse
+    // pass, the rest from what the job holds.
     const std::unique_ptr<IFieldcoreIsosurfaceExtractor> extractor = parameters.createIsosurfaceExtractor();
     if (!extractor) {
         throw std::runtime_error("the engine made no isosurface extractor");
     }
+    const double coarsestCell = MainJob::coarsestUsefulCell(halfHeight);
+    MainJob::PartFacts part = MainJob::partFacts(toolpath, memory.getReservedBytes(), block);
+    const MainJob::MemoryLimits limits = options.maxMemory
+                                             ? MainJob::MemoryLimits{options.maxMemory, std::nullopt}
+                                             : MainJob::availableMemory();
+    // Refuses the job when the plan cannot fit even with more bands, naming a coarser cell that does, or the
+    // memory that the coarsest useful cell needs.
+    const auto refuseUnfitting = [&](const MainJob::BandPlan& plan, const MainJob::MemoryLimits& within) {
+        const MainJob::JobEstimate estimate = MainJob::estimateJob(part, plan);
+        const std::optional<std::string> refusal = MainJob::refusalOf(estimate, within);
+        if (!refusal) {
+            return;
+        }
+        const std::optional<double> fitting = MainJob::fittingCellSize(part, box, plan, coarsestCell, within);
+        char advice[160];
+        if (fitting) {
+            std::snprintf(advice, sizeof(advice), "; --cell-size %g fits", *fitting);
+        } else {
+            const double coarsest = std::max(coarsestCell, plan.cellSize);
+            const MainJob::BandPlan coarsestPlan =
+                MainJob::planToFit(part, box, MainJob::planBands(box, coarsest, plan.bands), within);
+            const MainJob::JobEstimate need = MainJob::estimateJob(part, coarsestPlan);
+            const double needed = within.addressSpace ? need.addressSpaceBytes : need.peakBytes;
+            std::snprintf(
+                advice, sizeof(advice),
+                "; no cell size fits: the coarsest useful cell, %g mm (one across the smallest half "
+                "bead), needs %s %s",
+                coarsest, need.surfaceUnknown ? "more than" : "about", MainJob::formatBytes(needed).c_str());
+        }
+        throw std::runtime_error(*refusal + advice);
+    };
+    // Under an address-space limit, the threads' stacks and memory pools may leave no room for the coarse
+    // pass itself: what the job holds and the slices alone must fit first.
+    if (limits.addressSpace) {
+        const MainJob::MemoryLimits addressSpace{std::nullopt, limits.addressSpace};
+        refuseUnfitting(MainJob::planToFit(part, box, requested, addressSpace), addressSpace);
+    }
+    const double sampleCell = MainJob::sampleCellSize(box, requested.cellSize, coarsestCell);
+    const MainJob::JobEstimate sampleNeed =
+        MainJob::estimateJob(part, MainJob::planBands(box, sampleCell, 1));
+    part.surface = allocating("sampling the surface", sampleNeed.peakBytes,
+                              [&] { return MainJob::sampleSurface(*extractor, box, sampleCell); });
+    part.addressSpaceInUse = MainJob::addressSpaceInUse(); // with the pools of the threads that meshed it
+    const MainJob::BandPlan plan = MainJob::planToFit(part, box, requested, limits);
+    const MainJob::JobEstimate estimate = MainJob::estimateJob(part, plan);
+    if (plan.bands != requested.bands) {
+        std::printf("grid        %llu bands of %llu slabs, %s\n", static_cast<unsigned long long>(plan.bands),
+                    static_cast<unsigned long long>(plan.slabsPerBand),
+                    MainJob::refusalOf(estimate, limits) ? "the least memory of any band count"
+                                                         : "so that a band fits the memory");
+    }
+    std::string limitText = limits.resident ? MainJob::formatBytes(static_cast<double>(*limits.resident))
+                                            : std::string("unknown");
+    limitText += options.maxMemory ? " (--max-memory)" : " available";
+    if (limits.addressSpace) {
+        limitText += ", address space " + MainJob::formatBytes(estimate.addressSpaceBytes) + " of " +
+                     MainJob::formatBytes(static_cast<double>(*limits.addressSpace));
+    }
+    std::printf("estimate    %.3g nodes x %.0f segments = %.3g distance evaluations; about %.3g triangles; "
+                "memory %s of %s (surface sampled at %g mm)\n",
+                estimate.nodes, estimate.segments, estimate.distanceEvaluations, estimate.triangles,
+                MainJob::formatBytes(estimate.peakBytes).c_str(), limitText.c_str(), part.surface.cellSize);
+    refuseUnfitting(plan, limits);
+
+    // Each band goes to the STL as it is made; the writer builds its records while the next is extracted.
     clock.lap();
-    const TriangleMesh mesh = allocating("extracting the mesh", estimate.peakBytes, [&] {
-        return MainJob::extractInBands(*extractor, plan, [&](std::uint64_t done, const TriangleMesh& soFar) {
-            std::printf("extracting  band %llu/%llu, z up to %.3f mm: %zu triangles so far\n",
-                        static_cast<unsigned long long>(done), static_cast<unsigned long long>(plan.bands),
-                        plan.bandBottom(done), soFar.triangles.size());
+    MainJob::StlBandWriter stl(options.output);
+    std::uint64_t extracted = 0;
+    allocating("extracting the mesh", estimate.peakBytes, [&] {
+        MainJob::extractInBands(*extractor, plan, [&](std::uint64_t band, TriangleMesh&& mesh) {
+            extracted += mesh.triangles.size();
+            std::printf("extracting  band %llu/%llu, z up to %.3f mm: %llu triangles so far\n",
+                        static_cast<unsigned long long>(band + 1),
+                        static_cast<unsigned long long>(plan.bands), plan.bandBottom(band + 1),
+                        static_cast<unsigned long long>(extracted));
             std::fflush(stdout);
+            stl.append(std::move(mesh));
         });
     });
-    std::printf("mesh        %zu vertices, %zu triangles (%.3f s)\n", mesh.vertices.size(),
-                mesh.triangles.size(), clock.lap());
-    if (mesh.triangles.empty()) {
+    const MainJob::StlBandWriter::Counts stlCounts = stl.finish();
+    std::printf(
+        "mesh        %llu triangles, %llu of them left out with two corners at one position (%.3f s)\n",
+        static_cast<unsigned long long>(extracted), static_cast<unsigned long long>(stlCounts.leftOut),
+        clock.lap());
+    if (stlCounts.written == 0) {
         throw std::runtime_error(explainEmptyMesh(estimate, plan.cellSize));
     }
-
-    allocating("writing the STL", 50.0 * (1 << 16), [&] { MainJob::writeBinaryStl(options.output, mesh); });
+    stl.commit();
     std::printf("written     %s, %ju bytes (%.3f s)\n", outputPath.c_str(),
                 static_cast<std::uintmax_t>(std::filesystem::file_size(options.output)), clock.lap());
     return 0;

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace MainJob {
 
@@ -71,17 +73,36 @@ std::optional<std::uint64_t> resourceLimit(int resource) {
     return limit.rlim_cur;
 }
 
-} // namespace
-
-std::optional<std::uint64_t> availableMemory() {
+std::optional<std::uint64_t> leastOf(std::initializer_list<std::optional<std::uint64_t>> bounds) {
     std::optional<std::uint64_t> least;
-    for (const std::optional<std::uint64_t> bound :
-         {memAvailable(), controlGroupRoom(), resourceLimit(RLIMIT_AS), resourceLimit(RLIMIT_DATA)}) {
+    for (const std::optional<std::uint64_t> bound : bounds) {
         if (bound) {
             least = std::min(least.value_or(*bound), *bound);
         }
     }
     return least;
+}
+
+} // namespace
+
+MemoryLimits availableMemory() {
+    return {leastOf({memAvailable(), controlGroupRoom()}),
+            leastOf({resourceLimit(RLIMIT_AS), resourceLimit(RLIMIT_DATA)})};
+}
+
+double addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0.0;
+    if (!(statm >> pages)) {
+        return 0.0;
+    }
+    return pages * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+double threadStackBytes() {
+    constexpr double kUnlimitedStack = 2.0 * 1024 * 1024; // glibc on x86-64
+    const std::optional<std::uint64_t> stack = resourceLimit(RLIMIT_STACK);
+    return stack ? static_cast<double>(*stack) : kUnlimitedStack;
 }
 
 std::uint64_t parseByteAmount(const std::string& text) {

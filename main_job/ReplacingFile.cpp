@@ -95,7 +95,31 @@ void ReplacingFile::write(const void* data, std::size_t bytes) {
         }
         next += written;
         bytes -= static_cast<std::size_t>(written);
+        appended_ += static_cast<std::uint64_t>(written);
     }
+}
+
+void ReplacingFile::writeAt(std::uint64_t offset, const void* data, std::size_t bytes) {
+    const char* next = static_cast<const char*>(data);
+    while (bytes > 0) {
+        const ssize_t written = ::pwrite(descriptor_, next, bytes, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(std::strerror(errno));
+        }
+        next += written;
+        offset += static_cast<std::uint64_t>(written);
+        bytes -= static_cast<std::size_t>(written);
+    }
+}
+
+void ReplacingFile::startWriteback() {
+    // A hint: commit's fsync reports what fails.
+    ::sync_file_range(descriptor_, static_cast<off_t>(writtenBack_),
+                      static_cast<off_t>(appended_ - writtenBack_), SYNC_FILE_RANGE_WRITE);
+    writtenBack_ = appended_;
 }
 
 void ReplacingFile::commit() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,12 @@ public:
 
     // Throws OutputError.
     void write(const void* data, std::size_t bytes);
+    // Overwrites bytes already written, such as a count in a header known only at the end. Throws
+    // OutputError.
+    void writeAt(std::uint64_t offset, const void* data, std::size_t bytes);
+    // Starts writing to disk what write() added since the last call, without waiting, so that commit has
+    // less to wait for.
+    void startWriteback();
     // Flushes the temporary file to disk and renames it over the target. Throws OutputError.
     void commit();
 
@@ -39,6 +46,8 @@ private:
     std::string destination_;
     std::string temporary_;
     int descriptor_ = -1;
+    std::uint64_t appended_ = 0;    // bytes written by write()
+    std::uint64_t writtenBack_ = 0; // of those, handed to startWriteback
 };
 
 // Whether the target could be replaced, tried with a temporary file that is removed again. Throws

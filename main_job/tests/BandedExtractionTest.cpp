@@ -1,14 +1,21 @@
+#include "EstimatedPart.h"
+#include "MainJobRun.h"
 #include "MeshChecks.h"
 #include "SampleToolpath.h"
+#include "ScratchPath.h"
+#include "StlFile.h"
 #include "ToolpathPart.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,24 +98,72 @@ TEST(BandPlan, NamesWhyACellSizeCannotBeUsed) {
     }
 }
 
-TEST(BandedExtraction, BandsWeldIntoTheMeshOfOneExtraction) {
+// The bands, one after another, give the triangles of one extraction of the whole box, corner for corner and
+// bit for bit, in the same order.
+TEST(BandedExtraction, BandsGiveTheTrianglesOfOneExtraction) {
     SamplePart part(bestBuild());
     const TriangleMesh whole = part.extract(1);
     ASSERT_FALSE(whole.triangles.empty());
     EXPECT_EQ(MeshChecks::edgeDefects(whole), MeshChecks::EdgeDefects{});
+    const auto cornersOf = [](const TriangleMesh& mesh) {
+        std::vector<std::array<std::uint32_t, 9>> corners;
+        for (const auto& triangle : mesh.triangles) {
+            std::array<std::uint32_t, 9>& bits = corners.emplace_back();
+            for (std::size_t c = 0; c < 9; ++c) {
+                bits[c] = std::bit_cast<std::uint32_t>(mesh.vertices[triangle[c / 3]][c % 3]);
+            }
+        }
+        return corners;
+    };
     for (const std::uint64_t bands : {2u, 5u, 8u}) {
-        std::uint64_t reported = 0;
-        const BandPlan plan = part.plan(kSampleCell, bands);
-        const TriangleMesh banded =
-            extractInBands(*part.extractor, plan,
-                           [&](std::uint64_t done, const TriangleMesh&) { EXPECT_EQ(done, ++reported); });
-        EXPECT_EQ(reported, bands);
-        EXPECT_EQ(banded.vertices.size(), whole.vertices.size()) << bands;
-        EXPECT_EQ(banded.triangles.size(), whole.triangles.size()) << bands;
-        EXPECT_EQ(MeshChecks::edgeDefects(banded), MeshChecks::EdgeDefects{}) << bands;
-        EXPECT_NEAR(MeshChecks::enclosedVolume(banded), MeshChecks::enclosedVolume(whole),
-                    1e-9 * MeshChecks::enclosedVolume(whole));
+        std::uint64_t next = 0;
+        TriangleMesh banded;
+        extractInBands(
+            *part.extractor, part.plan(kSampleCell, bands), [&](std::uint64_t band, TriangleMesh&& mesh) {
+                EXPECT_EQ(band, next++);
+                const std::uint64_t offset = banded.vertices.size();
+                banded.vertices.insert(banded.vertices.end(), mesh.vertices.begin(), mesh.vertices.end());
+                for (const auto& triangle : mesh.triangles) {
+                    banded.triangles.push_back(
+                        {triangle[0] + offset, triangle[1] + offset, triangle[2] + offset});
+                }
+            });
+        EXPECT_EQ(next, bands);
+        EXPECT_TRUE(cornersOf(banded) == cornersOf(whole)) << bands;
     }
+}
+
+// A job squeezed by --max-memory into more bands writes the STL of the job with room, byte for byte.
+TEST(BandedExtraction, AJobInMoreBandsForLessMemoryWritesTheSameStl) {
+    const std::filesystem::path folder = scratchPath("banded_extraction_job");
+    std::filesystem::create_directories(folder);
+    const auto run = [&](const std::string& name, const std::string& arguments) {
+        const std::filesystem::path stl = folder / name;
+        const Outcome job = runMainJob("--cell-size 0.125 --output " + stl.string() + " " + arguments);
+        EXPECT_EQ(job.status, 0) << job.output;
+        return std::make_pair(job.output, StlFile::bytesOf(stl));
+    };
+    // The largest limit, a mebibyte at a time below what 8 bands need, under which more bands fit.
+    const EstimatedPart part(sampleToolpath(), 0.125);
+    const BandPlan plan = part.plan(0.125, 8);
+    const double mebibyte = 1024.0 * 1024.0;
+    double limit = std::floor(part.estimate(plan).peakBytes / mebibyte);
+    for (; limit > 0; --limit) {
+        const MemoryLimits tight{static_cast<std::uint64_t>(limit * mebibyte), std::nullopt};
+        if (!refusalOf(part.estimate(planToFit(part.facts, part.box, plan, tight)), tight)) {
+            break;
+        }
+    }
+    ASSERT_GT(limit, 0);
+    const auto [roomy, roomyStl] = run("roomy.stl", "--max-memory 4G");
+    const auto [tight, tightStl] = run("tight.stl", "--max-memory " + std::to_string(int(limit)) + "M");
+    EXPECT_EQ(roomy.find("so that a band fits the memory"), std::string::npos) << roomy;
+    EXPECT_NE(tight.find("so that a band fits the memory"), std::string::npos) << tight;
+    EXPECT_NE(tight.find("extracting  band 9/"), std::string::npos) << tight;
+    EXPECT_EQ(tight.find("extracting  band 9/8"), std::string::npos) << tight;
+    ASSERT_FALSE(roomyStl.empty());
+    EXPECT_TRUE(tightStl == roomyStl);
+    std::filesystem::remove_all(folder);
 }
 
 // The builds differ only in the rounding of fused against separate multiply-adds, so one extraction of the

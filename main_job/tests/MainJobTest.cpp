@@ -1,4 +1,5 @@
 // The main job as its user runs it: the program, its output and its exit status.
+#include "MainJobRun.h"
 #include "ScratchPath.h"
 
 #include <gtest/gtest.h>
@@ -12,29 +13,6 @@
 #include <vector>
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string output; // stdout and stderr together
-};
-
-// `shellPrefix` runs before the program in the same shell, e.g. to set a resource limit.
-Outcome runMainJob(const std::string& arguments, const std::string& shellPrefix = "") {
-    const std::string command = shellPrefix + std::string(MAIN_JOB_PROGRAM) + " --engine-dir " +
-                                FIELDCORE_LIBRARY_DIR + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    Outcome outcome{-1, {}};
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) {
-        outcome.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
 
 class MainJobProgram : public ::testing::Test {
 protected:
@@ -99,13 +77,15 @@ TEST_F(MainJobProgram, RefusedJobsSayWhyAndLeaveTheOldFile) {
         std::string arguments;
         std::string message;
         const char* lastStage; // the last progress line printed; null: none at all. Only the empty mesh and
-                               // the failed write are refused after extracting.
+                               // the failed write (while the bands stream) are refused once extracting.
         std::string shellPrefix = "";
     } cases[] = {
         {output + " --cell-size 1e-3", "more than the 4294967295 a binary STL file holds; --cell-size ",
          "estimate    "},
-        {output + " --cell-size 0.125 --max-memory 64M",
-         "more than the 64.0 MiB it may use; --cell-size 0.5 fits", "estimate    "},
+        {output + " --cell-size 0.125 --max-memory 40M",
+         "more than the 40.0 MiB it may use; --cell-size 0.25 fits", "estimate    "},
+        {output + " --max-memory 10M",
+         "more than the 10.0 MiB it may use; no cell size fits: the coarsest useful cell, 0.25 mm", "grid        "},
         {output + " --cell-size 1e-5", "the cell size is too small for the part's size and position",
          "box         "},
         {" --output " + directory.string(), "cannot write " + directory.string() + ": Is a directory",
@@ -119,7 +99,7 @@ TEST_F(MainJobProgram, RefusedJobsSayWhyAndLeaveTheOldFile) {
          "box         "},
         // The STL of the sample at 0.5 mm takes some 3 MB; the shell counts the limit in blocks of at most
         // 1 KiB.
-        {output + " --cell-size 0.5", "cannot write " + stl.string() + ": File too large", "mesh        ",
+        {output + " --cell-size 0.5", "cannot write " + stl.string() + ": File too large", "extracting  ",
          "ulimit -f 100; "},
         {output + toolpathFile("zero.toolpath", "run 1e-50 1 0\n0 0 0 0 0 1\n5 0 0 0 0 1\n"),
          "toolpath line 1: bead width and height must be positive", nullptr},
@@ -149,9 +129,9 @@ TEST_F(MainJobProgram, RefusedJobsSayWhyAndLeaveTheOldFile) {
             EXPECT_EQ(progress, "") << c.arguments;
         } else {
             EXPECT_NE(progress.find(c.lastStage), std::string::npos) << c.arguments << "\n" << progress;
-            EXPECT_EQ(progress.find("extracting"), c.lastStage == std::string("mesh        ")
-                                                       ? progress.find("extracting")
-                                                       : std::string::npos)
+            const bool extracted = c.lastStage == std::string("mesh        ") ||
+                                   c.lastStage == std::string("extracting  ");
+            EXPECT_EQ(progress.find("extracting"), extracted ? progress.find("extracting") : std::string::npos)
                 << c.arguments << "\n"
                 << progress;
         }

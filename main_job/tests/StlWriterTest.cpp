@@ -1,6 +1,7 @@
 #include "StlWriter.h"
 #include "ReplacingFile.h"
 #include "ScratchPath.h"
+#include "StlFile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +20,18 @@
 
 namespace {
 
-std::vector<char> fileBytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using StlFile::at;
+using StlFile::bytesOf;
 
-template <class T> T at(const std::vector<char>& bytes, std::size_t offset) {
-    T value;
-    std::memcpy(&value, bytes.data() + offset, sizeof(T));
-    return value;
-}
-
+// A triangle two of whose corners share a position is left out; one whose corners are distinct but in a line
+// stays, with a zero normal.
 TEST(StlWriter, WritesHeaderCountNormalsCornersAndAttributes) {
     const std::filesystem::path path = scratchPath("stl_writer_test.stl");
     TriangleMesh mesh;
-    mesh.vertices = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 5}};
-    mesh.triangles = {{0, 1, 2}, {0, 3, 1}, {1, 1, 2}};
+    mesh.vertices = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 5}, {4, 0, 0}, {2, 0, 0}};
+    mesh.triangles = {{0, 1, 2}, {1, 1, 2}, {0, 3, 1}, {0, 5, 1}, {0, 1, 4}, {2, 2, 2}};
     MainJob::writeBinaryStl(path.string(), mesh);
-    const std::vector<char> bytes = fileBytes(path);
+    const std::vector<char> bytes = bytesOf(path);
     ASSERT_EQ(bytes.size(), 80u + 4u + 3u * 50u);
     const mode_t mask = umask(0);
     umask(mask);
@@ -49,11 +44,50 @@ TEST(StlWriter, WritesHeaderCountNormalsCornersAndAttributes) {
     EXPECT_EQ(at<float>(bytes, first + 12 + 12), 2.0f);     // second corner x
     EXPECT_EQ(at<float>(bytes, first + 12 + 24 + 4), 3.0f); // third corner y
     EXPECT_EQ(at<std::uint16_t>(bytes, first + 48), 0u);
-    EXPECT_EQ(at<float>(bytes, first + 50 + 4), 1.0f); // normal +y
+    EXPECT_EQ(at<float>(bytes, first + 50 + 4), 1.0f);        // normal +y
+    EXPECT_EQ(at<float>(bytes, first + 100 + 12 + 24), 4.0f); // the line's third corner
     for (std::size_t axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(at<float>(bytes, first + 100 + 4 * axis), 0.0f); // a sliver gets a zero normal
     }
     std::filesystem::remove(path);
+}
+
+// Bands written one after another give the bytes of their meshes joined into one, empty bands included; the
+// count in the header is the total.
+TEST(StlWriter, BandsWrittenInTurnGiveTheFileOfTheirJoinedMesh) {
+    const std::filesystem::path joinedPath = scratchPath("stl_writer_joined.stl");
+    const std::filesystem::path bandedPath = scratchPath("stl_writer_banded.stl");
+    std::vector<TriangleMesh> bands(5);
+    TriangleMesh joined;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        // Band 2 stays empty; band 3 is larger than one write of records.
+        const std::size_t triangles = b == 2 ? 0 : b == 3 ? MainJob::kStlRecordsPerWrite + 7 : 3 * b + 1;
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const float z = static_cast<float>(b) + static_cast<float>(t) * 1e-3f;
+            const std::uint64_t local = bands[b].vertices.size();
+            const std::uint64_t global = joined.vertices.size();
+            for (const std::array<float, 3>& v : {std::array<float, 3>{0, 0, z}, {1, 0, z}, {0, 1, z + 1}}) {
+                bands[b].vertices.push_back(v);
+                joined.vertices.push_back(v);
+            }
+            bands[b].triangles.push_back({local, local + 1, t % 5 == 0 ? local : local + 2}); // some collapse
+            joined.triangles.push_back({global, global + 1, t % 5 == 0 ? global : global + 2});
+        }
+    }
+    MainJob::writeBinaryStl(joinedPath.string(), joined);
+    MainJob::StlBandWriter writer(bandedPath.string());
+    for (TriangleMesh& band : bands) {
+        writer.append(std::move(band));
+    }
+    const MainJob::StlBandWriter::Counts counts = writer.finish();
+    writer.commit();
+    const std::vector<char> bytes = bytesOf(bandedPath);
+    EXPECT_EQ(bytes, bytesOf(joinedPath));
+    EXPECT_EQ(counts.written + counts.leftOut, joined.triangles.size());
+    EXPECT_EQ(at<std::uint32_t>(bytes, 80), counts.written);
+    EXPECT_EQ(bytes.size(), 84 + 50 * counts.written);
+    std::filesystem::remove(joinedPath);
+    std::filesystem::remove(bandedPath);
 }
 
 TEST(StlWriter, PathsThatCannotBeReplacedAreRefusedWithTheReason) {
@@ -77,8 +111,8 @@ TEST(StlWriter, PathsThatCannotBeReplacedAreRefusedWithTheReason) {
     }
 }
 
-// In a child process: the write with files limited to `limit` bytes; exit status 3 with the message on
-// failure.
+// In a child process: the mesh written as three bands with files limited to `limit` bytes; exit status 3
+// with the message on failure, whichever band it meets.
 [[noreturn]] void writeUnderFileSizeLimit(const std::string& path, const TriangleMesh& mesh, rlim_t limit) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit fileSize{};
@@ -87,7 +121,12 @@ TEST(StlWriter, PathsThatCannotBeReplacedAreRefusedWithTheReason) {
     fileSize.rlim_cur = limit;
     setrlimit(RLIMIT_FSIZE, &fileSize);
     try {
-        MainJob::writeBinaryStl(path, mesh);
+        MainJob::StlBandWriter writer(path);
+        for (int band = 0; band < 3; ++band) {
+            writer.append(mesh);
+        }
+        writer.finish();
+        writer.commit();
     } catch (const MainJob::OutputError& error) {
         setrlimit(RLIMIT_FSIZE, &unlimited); // the test reads the message from a file
         std::fputs(error.what(), stderr);
@@ -107,12 +146,13 @@ TEST(StlWriter, AFailedWriteLeavesTheOldFileAndNoPartialOne) {
     mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     mesh.triangles.assign(100000, {0, 1, 2}); // 5 MB, written in several pieces
     const std::string old = "the previous good file";
-    for (const rlim_t limit : {rlim_t{0}, rlim_t{50}, rlim_t{84}, rlim_t{84 + 50 * 70000}}) {
+    for (const rlim_t limit :
+         {rlim_t{0}, rlim_t{50}, rlim_t{84}, rlim_t{84 + 50 * 70000}, rlim_t{84 + 50 * 200000}}) {
         std::ofstream(path, std::ios::binary) << old;
         EXPECT_EXIT(writeUnderFileSizeLimit(path.string(), mesh, limit), ::testing::ExitedWithCode(3),
                     "cannot write .*part.stl: File too large")
             << limit;
-        const std::vector<char> bytes = fileBytes(path);
+        const std::vector<char> bytes = bytesOf(path);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old) << limit;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << limit;
     }

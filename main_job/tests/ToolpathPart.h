@@ -21,8 +21,17 @@ struct ToolpathPart {
     MainJob::BandPlan plan(double cellSize, std::uint64_t bands) const {
         return MainJob::planBands(parameters->getBoundingBox(), cellSize, bands);
     }
+    // The bands' meshes one after another, unwelded: their shared planes meet in vertices at equal positions.
     TriangleMesh extract(double cellSize, std::uint64_t bands) {
-        return MainJob::extractInBands(*extractor, plan(cellSize, bands), nullptr);
+        TriangleMesh whole;
+        MainJob::extractInBands(*extractor, plan(cellSize, bands), [&](std::uint64_t, TriangleMesh&& band) {
+            const std::uint64_t offset = whole.vertices.size();
+            whole.vertices.insert(whole.vertices.end(), band.vertices.begin(), band.vertices.end());
+            for (const auto& triangle : band.triangles) {
+                whole.triangles.push_back({triangle[0] + offset, triangle[1] + offset, triangle[2] + offset});
+            }
+        });
+        return whole;
     }
 
     MainJob::FieldcoreLibrary engine;
