@@ -389,8 +389,8 @@ void TetrahedraMesher::processSlab(const float* lower, const float* upper, std::
                                    const TaskRunner& run, const AlongsideTasks& alongside) {
     std::swap(bands_, bandsBelow_);
     Slab input{this, lower, upper, slab, z};
-    // Writing takes longer than counting: it gets the larger share of the alongside tasks.
-    const std::uint64_t countingShare = alongside.count / 3;
+    // Half the alongside tasks in each job: other splits measured the same.
+    const std::uint64_t countingShare = alongside.count / 2;
     runBands(
         run, input, bands_, [](Slab& s, std::size_t b) { s.mesher->numberVertices(s, s.mesher->bands_[b]); },
         alongside, 0, countingShare);
