@@ -40,17 +40,21 @@ struct SampleModel {
 
 // The extractor's own loop, with the time spent in the pool's slice jobs measured apart and the busy share of
 // the pool's threads. The second argument is 0 for every node evaluated and meshing in one band on this
-// thread, 1 for the extractor itself (tiles away from the surface unevaluated, bands on the pool).
+// thread, 1 for tiles away from the surface unevaluated and bands on the pool in jobs apart from the slices',
+// 2 for the extractor itself (the same, each slice evaluated in the jobs that mesh the slab below it; its
+// evaluation is not timed apart, so its shares read 0 and 1).
 void BM_ExtractSample(benchmark::State& state) {
     static const SampleModel sample;
     const double cellSize = 1.0 / static_cast<double>(state.range(0));
     const Fieldcore::IsosurfaceGrid grid = sample.grid(cellSize);
     auto& model = *static_cast<Fieldcore::CpuPartModel*>(sample.parameters);
-    const bool extractor = state.range(1) != 0;
+    const bool pooled = state.range(1) != 0;
     FieldcoreBench::ExtractionTimes times;
     std::size_t triangles = 0;
     for (auto _ : state) {
-        const TriangleMesh mesh = FieldcoreBench::extractTimed(model, grid, extractor, extractor, times);
+        const TriangleMesh mesh = state.range(1) == 2
+                                      ? FieldcoreBench::extractOnPoolTimed(model, grid, times)
+                                      : FieldcoreBench::extractTimed(model, grid, pooled, pooled, times);
         triangles = mesh.triangles.size();
         benchmark::DoNotOptimize(mesh.vertices.data());
     }
@@ -66,9 +70,10 @@ void BM_ExtractSample(benchmark::State& state) {
 
 } // namespace
 
-// Cells per millimetre (cell sizes 0.5 to 0.0625 mm), the extractor or the plain single sweep.
+// Cells per millimetre (cell sizes 0.5 to 0.0625 mm), the plain single sweep, the separate jobs or the
+// extractor.
 BENCHMARK(BM_ExtractSample)
-    ->ArgsProduct({{2, 4, 8, 16}, {0, 1}})
+    ->ArgsProduct({{2, 4, 8, 16}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,10 +1,11 @@
-// An extraction as the part model's extractor runs it (slices for the mesher on the pool, meshing in bands on
-// the pool), with its stages timed: wall time in the slice jobs and in all, and the process's processor time,
+// An extraction as the part model's extractor runs it, or in its former separate jobs (slices for the mesher
+// on the pool, then meshing in bands on the pool), with its stages timed: wall time in the slice jobs and in all, and the process's processor time,
 // from which the share of the pool's threads kept busy follows. Processor time counts workers that spin while
 // they watch for the next job.
 #pragma once
 
 #include "PartModelParametersX64AoSoA.h"
+#include "PoolExtraction.h"
 #include "TetrahedraMesher.h"
 
 #include <sys/resource.h>
@@ -37,37 +38,53 @@ inline double processorSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Times `extract`, which returns the mesh, into `times`; its evaluationSeconds are left to `extract`.
+template <class Extract>
+TriangleMesh timed(Fieldcore::ThreadPoolEvaluator& pool, ExtractionTimes& times, Extract extract) {
+    ExtractionTimes run;
+    run.threads = pool.workerCount() + 1;
+    const double processorStart = processorSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    TriangleMesh mesh = extract(run);
+    run.totalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.processorSeconds = processorSeconds() - processorStart;
+    times.add(run);
+    return mesh;
+}
+
+// The extractor itself: its evaluation runs in the meshing jobs, so no evaluation time is measured apart.
+inline TriangleMesh extractOnPoolTimed(Fieldcore::CpuPartModel& model, const Fieldcore::IsosurfaceGrid& grid,
+                                       ExtractionTimes& times) {
+    return timed(model.pool(), times, [&](ExtractionTimes&) {
+        return Fieldcore::extractOnPool(model.pool(), model.segments(), grid);
+    });
+}
+
 // `meshingSlices`: slices for the mesher (tiles away from the surface unevaluated) or every node's value;
 // `banded`: the extractor's bands on the pool or one band on this thread.
 inline TriangleMesh extractTimed(Fieldcore::CpuPartModel& model, const Fieldcore::IsosurfaceGrid& grid,
                                  bool meshingSlices, bool banded, ExtractionTimes& times) {
     Fieldcore::ThreadPoolEvaluator& pool = model.pool();
-    ExtractionTimes run;
-    run.threads = pool.workerCount() + 1;
-    const double processorStart = processorSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    TriangleMesh mesh = Fieldcore::extractIsosurface(
-        grid,
-        [&](float* output, const std::array<float, 3>& corner) {
-            const auto submitted = std::chrono::steady_clock::now();
-            if (meshingSlices) {
-                pool.submitMeshingSlice(&model.segments(), grid.columns, grid.rows, output, grid.step,
-                                        corner.data());
-            } else {
-                pool.submit(&model.segments(), grid.columns, grid.rows, output, grid.step, corner.data());
-            }
-            pool.wait();
-            run.evaluationSeconds +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
-        },
-        [&](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
-            pool.runTasks(count, task, context);
-        },
-        banded ? Fieldcore::meshingBands(pool.workerCount() + 1) : 1);
-    run.totalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.processorSeconds = processorSeconds() - processorStart;
-    times.add(run);
-    return mesh;
+    return timed(pool, times, [&](ExtractionTimes& run) {
+        return Fieldcore::extractIsosurface(
+            grid,
+            [&](float* output, const std::array<float, 3>& corner) {
+                const auto submitted = std::chrono::steady_clock::now();
+                if (meshingSlices) {
+                    pool.submitMeshingSlice(&model.segments(), grid.columns, grid.rows, output, grid.step,
+                                            corner.data());
+                } else {
+                    pool.submit(&model.segments(), grid.columns, grid.rows, output, grid.step, corner.data());
+                }
+                pool.wait();
+                run.evaluationSeconds +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
+            },
+            [&](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
+                pool.runTasks(count, task, context);
+            },
+            banded ? Fieldcore::meshingBands(pool.workerCount() + 1) : 1);
+    });
 }
 
 } // namespace FieldcoreBench

@@ -132,8 +132,9 @@ void BM_WallPoolSlice(benchmark::State& state) {
 
 // The whole extraction, culled, with the shares of evaluation and meshing and the busy share of the pool's
 // threads; the third argument is 0 for every node evaluated and meshing in one band (the single sweep), 1
-// for every node evaluated and the extractor's bands on the pool, 2 for the extractor itself (tiles away
-// from the surface unevaluated, bands on the pool).
+// for every node evaluated and the extractor's bands on the pool, 2 for tiles away from the surface
+// unevaluated and bands on the pool in jobs apart from the slices', 3 for the extractor itself (the same,
+// with each slice evaluated in the jobs that mesh the slab below it; its evaluation is not timed apart).
 void BM_WallExtract(benchmark::State& state) {
     const Model& m = modelOf(state.range(0));
     const Fieldcore::IsosurfaceGrid grid = m.grid(1.0 / double(state.range(1)));
@@ -141,7 +142,9 @@ void BM_WallExtract(benchmark::State& state) {
     std::size_t triangles = 0;
     for (auto _ : state) {
         const TriangleMesh mesh =
-            FieldcoreBench::extractTimed(*m.model, grid, state.range(2) == 2, state.range(2) != 0, times);
+            state.range(2) == 3
+                ? FieldcoreBench::extractOnPoolTimed(*m.model, grid, times)
+                : FieldcoreBench::extractTimed(*m.model, grid, state.range(2) == 2, state.range(2) != 0, times);
         triangles = mesh.triangles.size();
         benchmark::DoNotOptimize(mesh.vertices.data());
     }
@@ -166,8 +169,9 @@ BENCHMARK(BM_WallPoolSlice)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_WallExtract)
-    ->ArgsProduct({{30, 120, 300}, {4, 8}, {0, 1, 2}})
+    ->ArgsProduct({{30, 120, 300}, {4, 8}, {0, 1, 2, 3}})
     ->Args({0, 4, 2})
+    ->Args({0, 4, 3})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

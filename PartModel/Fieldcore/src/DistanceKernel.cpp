@@ -115,6 +115,13 @@ float gridRowCoordinate(float corner, std::uint64_t row, float step) {
 #endif
 }
 
+void evaluateGridRow(const SegmentArrays& segments, float* output, std::uint64_t columns, float step,
+                     const float corner[3], std::uint64_t row, bool forMesher) {
+    (forMesher ? evaluateMeshingFieldRow : evaluateFieldRow)(segments, output + row * columns, columns,
+                                                             corner[0], gridRowCoordinate(corner[1], row, step),
+                                                             corner[2], step);
+}
+
 void evaluateSliceGrid(const SegmentArrays& segments, float* output, std::uint64_t columns,
                        std::uint64_t rows, double z, double d, const double* c) {
     for (std::uint64_t row = 0; row < rows; ++row)

@@ -33,6 +33,11 @@ void evaluateMeshingFieldRow(const SegmentArrays& segments, float* out, std::uin
 // y of grid row `row`: corner + row * step, fused in the FMA build.
 float gridRowCoordinate(float corner, std::uint64_t row, float step);
 
+// Row `row` of the grid of `columns` columns, spacing `step` and node (0, 0) at `corner`, written at
+// output + row * columns: evaluateMeshingFieldRow for the mesher, evaluateFieldRow otherwise.
+void evaluateGridRow(const SegmentArrays& segments, float* output, std::uint64_t columns, float step,
+                     const float corner[3], std::uint64_t row, bool forMesher);
+
 // evaluateSlice's grid: row-major, columns x rows points at spacing d in x and y, the first at
 // (c[0] - d, c[1] - d, z), so a 3 x 3 grid is centred on (c[0], c[1]). It lies on the pool's grid with corner
 // (c[0] - d, c[1] - d, z) and step d, and gives the same values.

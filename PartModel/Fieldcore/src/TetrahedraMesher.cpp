@@ -283,19 +283,26 @@ void TetrahedraMesher::writeOutput(const Slab& slab, std::size_t bandIndex) {
 
 namespace {
 
-// Runs `step` on every band through `run`, keeping the first exception of each band and rethrowing one once
-// all have returned.
+// Runs `step` on every band and alongside tasks [firstAlongside, endAlongside) in one job through `run`,
+// keeping the first exception of each band and rethrowing one once all have returned.
 template <class Slab, class Bands, class Step>
-void runBands(const TaskRunner& run, Slab& slab, Bands& bands, Step step) {
+void runBands(const TaskRunner& run, Slab& slab, Bands& bands, Step step, const AlongsideTasks& alongside,
+              std::uint64_t firstAlongside, std::uint64_t endAlongside) {
     struct Context {
         Slab* slab;
         Bands* bands;
         Step* step;
-    } context{&slab, &bands, &step};
+        const AlongsideTasks* alongside;
+        std::uint64_t firstAlongside;
+    } context{&slab, &bands, &step, &alongside, firstAlongside};
     run(
-        bands.size(),
+        bands.size() + (endAlongside - firstAlongside),
         [](void* raw, std::uint64_t b) {
             Context& c = *static_cast<Context*>(raw);
+            if (b >= c.bands->size()) {
+                c.alongside->task(c.alongside->context, c.firstAlongside + (b - c.bands->size()));
+                return;
+            }
             try {
                 (*c.step)(*c.slab, static_cast<std::size_t>(b));
             } catch (...) {
@@ -379,11 +386,14 @@ template <class T> void sizeTo(std::vector<T>& elements, std::vector<T>& next, s
 } // namespace
 
 void TetrahedraMesher::processSlab(const float* lower, const float* upper, std::uint64_t slab, float z,
-                                   const TaskRunner& run) {
+                                   const TaskRunner& run, const AlongsideTasks& alongside) {
     std::swap(bands_, bandsBelow_);
     Slab input{this, lower, upper, slab, z};
-    runBands(run, input, bands_,
-             [](Slab& s, std::size_t b) { s.mesher->numberVertices(s, s.mesher->bands_[b]); });
+    // Half the alongside tasks in each job: other splits measured the same.
+    const std::uint64_t countingShare = alongside.count / 2;
+    runBands(
+        run, input, bands_, [](Slab& s, std::size_t b) { s.mesher->numberVertices(s, s.mesher->bands_[b]); },
+        alongside, 0, countingShare);
     std::uint64_t vertices = mesh_.vertices.size();
     std::uint64_t triangles = mesh_.triangles.size();
     for (Band& band : bands_) {
@@ -399,7 +409,9 @@ void TetrahedraMesher::processSlab(const float* lower, const float* upper, std::
                run);
     sizeTo(mesh_.vertices, nextVertices, vertices);
     sizeTo(mesh_.triangles, nextTriangles, triangles);
-    runBands(run, input, bands_, [](Slab& s, std::size_t b) { s.mesher->writeOutput(s, b); });
+    runBands(
+        run, input, bands_, [](Slab& s, std::size_t b) { s.mesher->writeOutput(s, b); }, alongside,
+        countingShare, alongside.count);
 }
 
 TriangleMesh extractIsosurface(const IsosurfaceGrid& grid, const SliceEvaluator& evaluateSlice,
@@ -416,6 +428,54 @@ TriangleMesh extractIsosurface(const IsosurfaceGrid& grid, const SliceEvaluator&
         mesher.processSlab(lower.get(), upper.get(), k, z, run);
         z = z + grid.step;
         std::swap(lower, upper);
+    }
+    return mesher.takeMesh();
+}
+
+namespace {
+
+// Task t evaluates row t % rows of slice t / rows.
+struct SliceRows {
+    const SliceRowEvaluator* evaluateRow;
+    std::uint64_t rows;
+    std::array<float*, 2> slices;
+    std::array<std::array<float, 3>, 2> corners;
+};
+
+void evaluateSliceRow(void* raw, std::uint64_t task) {
+    const SliceRows& s = *static_cast<const SliceRows*>(raw);
+    const std::uint64_t slice = task / s.rows;
+    (*s.evaluateRow)(s.slices[slice], s.corners[slice], task - slice * s.rows);
+}
+
+} // namespace
+
+TriangleMesh extractIsosurfaceOverlapped(const IsosurfaceGrid& grid, const SliceRowEvaluator& evaluateRow,
+                                         const TaskRunner& run, std::uint64_t bands) {
+    const std::uint64_t sliceNodes = grid.columns * grid.rows;
+    TetrahedraMesher mesher(grid, bands);
+    if (grid.slices < 2 || grid.rows == 0)
+        return mesher.takeMesh();
+    // The slab's two slices and the next one.
+    std::array<std::unique_ptr<float[]>, 3> slices;
+    for (auto& slice : slices)
+        slice.reset(new float[sliceNodes]());
+
+    float z = grid.corner[2];
+    float nextZ = z + grid.step;
+    SliceRows firstTwo{&evaluateRow,
+                       grid.rows,
+                       {slices[0].get(), slices[1].get()},
+                       {{{grid.corner[0], grid.corner[1], z}, {grid.corner[0], grid.corner[1], nextZ}}}};
+    run(2 * grid.rows, evaluateSliceRow, &firstTwo);
+    for (std::uint64_t k = 0; k + 1 < grid.slices; ++k) {
+        nextZ = nextZ + grid.step;
+        SliceRows next{&evaluateRow, grid.rows, {slices[2].get(), nullptr}, {}};
+        next.corners[0] = {grid.corner[0], grid.corner[1], nextZ};
+        const AlongsideTasks alongside{k + 2 < grid.slices ? grid.rows : 0, evaluateSliceRow, &next};
+        mesher.processSlab(slices[0].get(), slices[1].get(), k, z, run, alongside);
+        z = z + grid.step;
+        std::rotate(slices.begin(), slices.begin() + 1, slices.end());
     }
     return mesher.takeMesh();
 }

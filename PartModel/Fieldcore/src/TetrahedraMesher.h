@@ -48,6 +48,14 @@ inline std::uint64_t meshingBands(std::size_t threads) {
 // Runs the tasks one after another on the caller's thread.
 void runTasksInTurn(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context);
 
+// Work that a slab's bands share their jobs with: task(context, 0) ... task(context, count - 1), in any order
+// and on any threads. The tasks must not throw.
+struct AlongsideTasks {
+    std::uint64_t count = 0;
+    void (*task)(void*, std::uint64_t) = nullptr;
+    void* context = nullptr;
+};
+
 // A slab is meshed in bands of rows, each band on its own: first every band numbers the vertices of its
 // cells and counts its triangles; then, once the mesh has grown by the slab's exact output, every band
 // writes its vertices and triangles at their final places. Vertices and triangles come out in the order of
@@ -59,9 +67,11 @@ public:
 
     // Triangulates every cell of slab `slab`: `lower` and `upper` hold the values of node slices slab and
     // slab + 1, row-major, columns * rows each; z is the position of the lower slice. The bands run through
-    // `run`; an exception of a band is rethrown here once all have returned.
+    // `run`; an exception of a band is rethrown here once all have returned. The `alongside` tasks run in the
+    // bands' jobs, after the bands in claim order, so that they fill the threads that the last bands leave
+    // idle; all have returned when this returns.
     void processSlab(const float* lower, const float* upper, std::uint64_t slab, float z,
-                     const TaskRunner& run);
+                     const TaskRunner& run, const AlongsideTasks& alongside = {});
 
     TriangleMesh takeMesh() { return std::move(mesh_); }
 
@@ -120,5 +130,17 @@ using SliceEvaluator = std::function<void(float* output, const std::array<float,
 // its slices are known, its `bands` bands run through `run`.
 TriangleMesh extractIsosurface(const IsosurfaceGrid& grid, const SliceEvaluator& evaluateSlice,
                                const TaskRunner& run = runTasksInTurn, std::uint64_t bands = 1);
+
+// Fills row `row` of the slice whose node (0, 0) lies at `sliceCorner`: grid.columns values at
+// slice + row * grid.columns. Called for several rows of a slice at once, from any thread; must not throw.
+using SliceRowEvaluator =
+    std::function<void(float* slice, const std::array<float, 3>& sliceCorner, std::uint64_t row)>;
+
+// extractIsosurface with the slices evaluated row by row through `run`: the rows of each slice but the first
+// two are evaluated in the jobs that mesh the slab two slices below, so that the jobs' tails and the gaps
+// between them are filled. Holds three slices. The mesh is the same as extractIsosurface's with the same
+// values.
+TriangleMesh extractIsosurfaceOverlapped(const IsosurfaceGrid& grid, const SliceRowEvaluator& evaluateRow,
+                                         const TaskRunner& run, std::uint64_t bands);
 
 } // namespace Fieldcore

@@ -213,9 +213,7 @@ void ThreadPoolEvaluator::evaluateRow(const Job& job, std::uint64_t row) const {
         job.task(job.context, row);
         return;
     }
-    const float y = gridRowCoordinate(job.corner[1], row, job.step);
-    (job.forMesher ? evaluateMeshingFieldRow : evaluateFieldRow)(
-        *job.model, job.output + row * job.columns, job.columns, job.corner[0], y, job.corner[2], job.step);
+    evaluateGridRow(*job.model, job.output, job.columns, job.step, job.corner, row, job.forMesher);
 }
 
 } // namespace Fieldcore

@@ -66,6 +66,18 @@ struct NodeGrid {
             },
             run, bands);
     }
+
+    // The same values row by row, each slice's rows alongside the meshing of the slab below it.
+    TriangleMesh extractOverlapped(const Fieldcore::TaskRunner& run, std::uint64_t bands) const {
+        return Fieldcore::extractIsosurfaceOverlapped(
+            grid,
+            [&](float* slice, const std::array<float, 3>& corner, std::uint64_t row) {
+                const auto k = static_cast<std::uint64_t>(corner[2] - grid.corner[2]); // unit spacing
+                std::copy_n(values.begin() + (k * grid.rows + row) * grid.columns, grid.columns,
+                            slice + row * grid.columns);
+            },
+            run, bands);
+    }
 };
 
 // One cell whose corner p has value values[p].

@@ -11,7 +11,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -223,14 +226,57 @@ TEST(TetrahedraMesher, BandsOnThreadsGiveTheSweepsMesh) {
         v = value(random);
     const TriangleMesh sweep = grid.extract();
     ASSERT_FALSE(sweep.triangles.empty());
-    for (std::uint64_t bands : {2, 3, 7, 16, 40}) {
+    for (std::uint64_t bands : {1, 2, 3, 7, 16, 40}) {
         SCOPED_TRACE(bands);
-        const TriangleMesh banded = grid.extract(onPool, bands);
-        ASSERT_EQ(banded.vertices.size(), sweep.vertices.size());
-        EXPECT_EQ(std::memcmp(banded.vertices.data(), sweep.vertices.data(),
-                              sweep.vertices.size() * sizeof(sweep.vertices[0])),
-                  0);
-        EXPECT_EQ(banded.triangles, sweep.triangles);
+        for (bool overlapped : {false, true}) {
+            SCOPED_TRACE(overlapped);
+            const TriangleMesh banded =
+                overlapped ? grid.extractOverlapped(onPool, bands) : grid.extract(onPool, bands);
+            ASSERT_EQ(banded.vertices.size(), sweep.vertices.size());
+            EXPECT_EQ(std::memcmp(banded.vertices.data(), sweep.vertices.data(),
+                                  sweep.vertices.size() * sizeof(sweep.vertices[0])),
+                      0);
+            EXPECT_EQ(banded.triangles, sweep.triangles);
+        }
+    }
+}
+
+// Row by row, every row of every slice is asked for once, at the heights the slice by slice path accumulates;
+// grids of fewer than two slices give an empty mesh.
+TEST(TetrahedraMesher, OverlappedEvaluatesEachRowOnceWithAccumulatedHeights) {
+    const IsosurfaceGrid grid = makeIsosurfaceGrid({0.3, 0.2, 0.1}, {2.5, 1.5, 3.5}, 0.5);
+    std::vector<std::array<float, 3>> sliceCorners;
+    extractIsosurface(grid, [&](float*, const std::array<float, 3>& corner) { sliceCorners.push_back(corner); });
+    std::mutex mutex;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, int> asked; // (slice, row) -> times
+    Fieldcore::ThreadPoolEvaluator pool;
+    pool.start(3);
+    const TriangleMesh mesh = extractIsosurfaceOverlapped(
+        grid,
+        [&](float* slice, const std::array<float, 3>& corner, std::uint64_t row) {
+            std::fill_n(slice + row * grid.columns, grid.columns, 1.0f);
+            const auto k = static_cast<std::uint64_t>(
+                std::find(sliceCorners.begin(), sliceCorners.end(), corner) - sliceCorners.begin());
+            std::lock_guard lock(mutex);
+            ++asked[{k, row}];
+        },
+        [&](std::uint64_t count, void (*task)(void*, std::uint64_t), void* context) {
+            pool.runTasks(count, task, context);
+        },
+        4);
+    EXPECT_TRUE(mesh.vertices.empty());
+    ASSERT_EQ(asked.size(), grid.slices * grid.rows);
+    EXPECT_EQ(asked.rbegin()->first, std::pair(grid.slices - 1, grid.rows - 1)); // every corner found
+    for (const auto& [key, times] : asked)
+        EXPECT_EQ(times, 1) << key.first << " " << key.second;
+
+    for (std::uint64_t slices : {0, 1}) {
+        IsosurfaceGrid flat = grid;
+        flat.slices = slices;
+        EXPECT_TRUE(extractIsosurfaceOverlapped(
+                        flat, [](float*, const std::array<float, 3>&, std::uint64_t) {},
+                        Fieldcore::runTasksInTurn, 4)
+                        .triangles.empty());
     }
 }
 
