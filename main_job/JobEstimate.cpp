@@ -28,6 +28,8 @@ constexpr double kUnresolvedDetail = 1.2;
 // What one extract call of the engine holds at its peak (MarchingTetrahedra, TetrahedraMesher); the one place
 // to adjust when the extractor changes.
 namespace Extractor {
+// Node slices held: the two of the slab being meshed and the next one, evaluated alongside.
+constexpr double kSlices = 3.0;
 // A mesh triangle: three 8-byte indices, and half a vertex of three floats (a closed mesh has half as many).
 constexpr double kMeshBytesPerTriangle = 3 * 8 + 0.5 * 3 * 4;
 // The mesh grows by each slab's output at once, doubling its arrays: while they grow, the old and the new side
@@ -155,7 +157,7 @@ JobEstimate estimateJob(const PartFacts& part, const BandPlan& plan) {
     const double h = plan.cellSize;
     const auto [nx, ny, nz] = nodesOf(plan);
     estimate.nodes = nx * ny * nz * static_cast<double>(plan.bands);
-    estimate.sliceBytes = 2.0 * nx * ny * sizeof(float);
+    estimate.sliceBytes = Extractor::kSlices * nx * ny * sizeof(float);
     estimate.segments = part.segments;
     estimate.segmentsWithLength = part.segmentsWithLength;
     estimate.distanceEvaluations = estimate.nodes * estimate.segments;
@@ -228,7 +230,7 @@ std::optional<std::string> refusalOf(const JobEstimate& estimate, const MemoryLi
     const std::string needs = estimate.surfaceUnknown ? "needs at least " : "needs about ";
     if (limits.resident && estimate.peakBytes > static_cast<double>(*limits.resident)) {
         return "the extraction " + needs + formatBytes(estimate.peakBytes) + " (toolpath and part model " +
-               formatBytes(estimate.heldBytes) + ", two slices of " + formatBytes(estimate.sliceBytes / 2) +
+               formatBytes(estimate.heldBytes) + ", three slices of " + formatBytes(estimate.sliceBytes / Extractor::kSlices) +
                ", a band's mesh " + formatBytes(estimate.bandBytes) + "), more than the " +
                formatBytes(static_cast<double>(*limits.resident)) + " it may use";
     }

@@ -65,7 +65,7 @@ struct JobEstimate {
     double triangles = 0.0;           // of the whole mesh
     double bandTriangles = 0.0;       // of the band with the most
     double heldBytes = 0.0;           // the toolpath, the part model, the process's own
-    double sliceBytes = 0.0;          // the extractor's two slices
+    double sliceBytes = 0.0;          // the extractor's three slices
     double bandBytes = 0.0;           // one band in the extractor, the one before it at the writer, records
     double peakBytes = 0.0;           // resident, at most
     double addressSpaceBytes = 0.0;   // what is mapped, and the extraction's share and the writer thread

@@ -57,7 +57,7 @@ TEST(JobEstimate, FollowsTheMeshAndItsLargestBand) {
         EXPECT_LE(estimate.bandTriangles, kMostInABand * mostInABand) << c.name << " at " << c.cellSize;
         const double nx = 2 * std::ceil(plan.halfExtent[0] / plan.cellSize);
         const double ny = 2 * std::ceil(plan.halfExtent[1] / plan.cellSize);
-        EXPECT_EQ(estimate.sliceBytes, 2 * nx * ny * sizeof(float)) << c.name;
+        EXPECT_EQ(estimate.sliceBytes, 3 * nx * ny * sizeof(float)) << c.name; // meshed two, the next one
         EXPECT_GE(estimate.peakBytes, estimate.heldBytes + estimate.sliceBytes + 60.0 * mostInABand)
             << c.name;
         EXPECT_GT(estimate.addressSpaceBytes, estimate.peakBytes) << c.name;
