@@ -1,6 +1,7 @@
 // The isosurface extractor of a part model: samples the model's distance field on the model's pool
-// (extractOnPool) and triangulates the zero set by marching tetrahedra. It points to the model without owning it; the
-// model must outlive it, and extractions on extractors of one model must not overlap (the pool runs one job).
+// (extractOnPool) and triangulates the zero set by marching tetrahedra. It points to the model without owning
+// it; the model must outlive it, and extractions on extractors of one model must not overlap (the pool runs
+// one job).
 #pragma once
 
 #include "Fieldcore/Fieldcore.h"
