@@ -4,6 +4,7 @@
 // they watch for the next job.
 #pragma once
 
+#include "DistanceKernel.h"
 #include "PartModelParametersX64AoSoA.h"
 #include "PoolExtraction.h"
 #include "TetrahedraMesher.h"
@@ -71,12 +72,24 @@ inline TriangleMesh extractTimed(Fieldcore::CpuPartModel& model, const Fieldcore
             [&](float* output, const std::array<float, 3>& corner) {
                 const auto submitted = std::chrono::steady_clock::now();
                 if (meshingSlices) {
-                    pool.submitMeshingSlice(&model.segments(), grid.columns, grid.rows, output, grid.step,
-                                            corner.data());
+                    struct Slice {
+                        const Fieldcore::SegmentArrays* segments;
+                        const Fieldcore::IsosurfaceGrid* grid;
+                        float* output;
+                        const float* corner;
+                    } slice{&model.segments(), &grid, output, corner.data()};
+                    pool.runTasks(
+                        grid.rows,
+                        [](void* raw, std::uint64_t row) {
+                            const Slice& s = *static_cast<const Slice*>(raw);
+                            Fieldcore::evaluateGridRow(*s.segments, s.output, s.grid->columns, s.grid->step,
+                                                       s.corner, row, true);
+                        },
+                        &slice);
                 } else {
                     pool.submit(&model.segments(), grid.columns, grid.rows, output, grid.step, corner.data());
+                    pool.wait();
                 }
-                pool.wait();
                 run.evaluationSeconds +=
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
             },

@@ -29,6 +29,12 @@ double BandPlan::bandBottom(std::uint64_t band) const {
     return corner[2] + static_cast<double>(band * slabsPerBand) * cellSize;
 }
 
+double powerOfTwoAtMost(double value) {
+    int exponent = 0;
+    std::frexp(value, &exponent);
+    return std::ldexp(1.0, exponent - 1);
+}
+
 double coarsestCellSize(const Fieldcore::BoundingBox& box) {
     double extent = 0.0;
     for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -54,9 +60,7 @@ BandPlan planBands(const Fieldcore::BoundingBox& box, double cellSize, std::uint
         throw std::invalid_argument("the cell size is too large for the part: " + std::string(sizes));
     }
     BandPlan plan;
-    int exponent = 0;
-    std::frexp(cellSize, &exponent);
-    const double h = std::ldexp(1.0, exponent - 1);
+    const double h = powerOfTwoAtMost(cellSize);
     plan.cellSize = h;
     for (std::size_t axis = 0; axis < 3; ++axis) {
         plan.corner[axis] =

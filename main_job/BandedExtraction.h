@@ -26,6 +26,9 @@ struct BandPlan {
     double bandBottom(std::uint64_t band) const;
 };
 
+// The largest power of two not above `value` (positive and finite): the cell sizes a plan takes.
+double powerOfTwoAtMost(double value);
+
 // The largest cell size a plan takes for the box: its largest extent. A coarser grid cannot hold the part.
 double coarsestCellSize(const Fieldcore::BoundingBox& box);
 

@@ -83,8 +83,16 @@ Fieldcore::Vector3 beadCentre(const Fieldcore::ToolpathPoint& point, const Field
             static_cast<float>(point.position.z + lift * point.heightAxis.z)};
 }
 
-bool fits(const PartFacts& part, const BandPlan& plan, const MemoryLimits& limits) {
-    return !refusalOf(estimateJob(part, plan), limits);
+// What refusalOf refuses, without the message: a plan search asks this of many estimates.
+bool tooManyTriangles(const JobEstimate& estimate) {
+    return estimate.triangles > kLargestStlCount;
+}
+bool exceeds(const JobEstimate& estimate, const MemoryLimits& limits) {
+    return (limits.resident && estimate.peakBytes > static_cast<double>(*limits.resident)) ||
+           (limits.addressSpace && estimate.addressSpaceBytes > static_cast<double>(*limits.addressSpace));
+}
+bool fits(const JobEstimate& estimate, const MemoryLimits& limits) {
+    return !tooManyTriangles(estimate) && !exceeds(estimate, limits);
 }
 
 } // namespace
@@ -221,7 +229,7 @@ JobEstimate estimateJob(const PartFacts& part, const BandPlan& plan) {
 }
 
 std::optional<std::string> refusalOf(const JobEstimate& estimate, const MemoryLimits& limits) {
-    if (estimate.triangles > kLargestStlCount) {
+    if (tooManyTriangles(estimate)) {
         char count[32];
         std::snprintf(count, sizeof(count), "%.2g", estimate.triangles);
         return "the mesh would have about " + std::string(count) +
@@ -245,18 +253,25 @@ std::optional<std::string> refusalOf(const JobEstimate& estimate, const MemoryLi
 BandPlan planToFit(const PartFacts& part, const Fieldcore::BoundingBox& box, const BandPlan& plan,
                    const MemoryLimits& limits) {
     // Each count in turn: what a band holds need not shrink with every band more (a band may come to hold two
-    // flat faces), and an estimate costs little.
-    const auto need = [&](const BandPlan& candidate) {
-        const JobEstimate estimate = estimateJob(part, candidate);
+    // flat faces). Counts that leave the band height as it was only add empty bands above the part, with the
+    // same needs, so they are passed over.
+    const auto need = [&](const JobEstimate& estimate) {
         return limits.addressSpace && !limits.resident ? estimate.addressSpaceBytes : estimate.peakBytes;
     };
     BandPlan least = plan;
-    for (BandPlan more = plan;; more = planBands(box, plan.cellSize, more.bands + 1)) {
-        if (fits(part, more, limits)) {
+    double leastNeed = std::numeric_limits<double>::infinity();
+    for (BandPlan more = plan, tried{};; more = planBands(box, plan.cellSize, more.bands + 1)) {
+        if (more.slabsPerBand == tried.slabsPerBand) {
+            continue;
+        }
+        tried = more;
+        const JobEstimate estimate = estimateJob(part, more);
+        if (fits(estimate, limits)) {
             return more;
         }
-        if (need(more) < need(least)) {
+        if (need(estimate) < leastNeed) {
             least = more;
+            leastNeed = need(estimate);
         }
         if (more.slabsPerBand == 1) {
             return least;
@@ -265,16 +280,17 @@ BandPlan planToFit(const PartFacts& part, const Fieldcore::BoundingBox& box, con
 }
 
 double coarsestUsefulCell(double smallestHalfHeight) {
-    int exponent = 0;
-    std::frexp(smallestHalfHeight, &exponent);
-    return std::ldexp(1.0, exponent - 1);
+    return powerOfTwoAtMost(smallestHalfHeight);
 }
 
 std::optional<double> fittingCellSize(const PartFacts& part, const Fieldcore::BoundingBox& box,
                                       const BandPlan& plan, double coarsestCell, const MemoryLimits& limits) {
     for (double cellSize = 2 * plan.cellSize; cellSize <= coarsestCell; cellSize *= 2) {
         const BandPlan coarser = planBands(box, cellSize, plan.bands);
-        if (fits(part, planToFit(part, box, coarser, limits), limits)) {
+        if (tooManyTriangles(estimateJob(part, coarser))) {
+            continue; // at any band count
+        }
+        if (fits(estimateJob(part, planToFit(part, box, coarser, limits)), limits)) {
             return coarser.cellSize;
         }
     }

@@ -84,19 +84,8 @@ void ReplacingFile::fail(const std::string& reason) const {
 }
 
 void ReplacingFile::write(const void* data, std::size_t bytes) {
-    const char* next = static_cast<const char*>(data);
-    while (bytes > 0) {
-        const ssize_t written = ::write(descriptor_, next, bytes);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(std::strerror(errno));
-        }
-        next += written;
-        bytes -= static_cast<std::size_t>(written);
-        appended_ += static_cast<std::uint64_t>(written);
-    }
+    writeAt(appended_, data, bytes);
+    appended_ += bytes;
 }
 
 void ReplacingFile::writeAt(std::uint64_t offset, const void* data, std::size_t bytes) {

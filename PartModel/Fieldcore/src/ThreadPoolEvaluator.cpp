@@ -55,7 +55,6 @@ void ThreadPoolEvaluator::start(std::size_t count) {
     payload.output = nullptr;
     payload.step = 0.0f;
     std::fill_n(payload.corner, 3, 0.0f);
-    payload.forMesher = false;
     payload.task = nullptr;
     payload.context = nullptr;
     busy = false;
@@ -71,17 +70,6 @@ void ThreadPoolEvaluator::start(std::size_t count) {
 
 void ThreadPoolEvaluator::submit(const SegmentArrays* model, std::uint64_t columns, std::uint64_t rows,
                                  float* output, float step, const float corner[3]) {
-    publishGrid(model, columns, rows, output, step, corner, false);
-}
-
-void ThreadPoolEvaluator::submitMeshingSlice(const SegmentArrays* model, std::uint64_t columns,
-                                             std::uint64_t rows, float* output, float step,
-                                             const float corner[3]) {
-    publishGrid(model, columns, rows, output, step, corner, true);
-}
-
-void ThreadPoolEvaluator::publishGrid(const SegmentArrays* model, std::uint64_t columns, std::uint64_t rows,
-                                      float* output, float step, const float corner[3], bool forMesher) {
     ThreadPayload job;
     job.model = model;
     job.columns = columns;
@@ -89,7 +77,6 @@ void ThreadPoolEvaluator::publishGrid(const SegmentArrays* model, std::uint64_t 
     job.output = output;
     job.step = step;
     std::copy_n(corner, 3, job.corner);
-    job.forMesher = forMesher;
     publish(job);
 }
 
@@ -122,7 +109,6 @@ void ThreadPoolEvaluator::publish(const ThreadPayload& job) {
         payload.output = job.output;
         payload.step = job.step;
         std::copy_n(job.corner, 3, payload.corner);
-        payload.forMesher = job.forMesher;
         payload.task = job.task;
         payload.context = job.context;
         rowsDone = 0;
@@ -133,11 +119,9 @@ void ThreadPoolEvaluator::publish(const ThreadPayload& job) {
 }
 
 ThreadPoolEvaluator::Job ThreadPoolEvaluator::currentJob() const {
-    Job job{payload.model,     payload.columns,
-            payload.rows,      payload.output,
-            payload.step,      {},
-            payload.forMesher, payload.task,
-            payload.context,   0};
+    Job job{payload.model,  payload.columns, payload.rows,
+            payload.output, payload.step,    {},
+            payload.task,   payload.context, 0};
     std::copy_n(payload.corner, 3, job.corner);
     job.tag = (generation.load() << kRowBits) & ~kRowMask;
     return job;
@@ -213,7 +197,7 @@ void ThreadPoolEvaluator::evaluateRow(const Job& job, std::uint64_t row) const {
         job.task(job.context, row);
         return;
     }
-    evaluateGridRow(*job.model, job.output, job.columns, job.step, job.corner, row, job.forMesher);
+    evaluateGridRow(*job.model, job.output, job.columns, job.step, job.corner, row, false);
 }
 
 } // namespace Fieldcore

@@ -28,7 +28,6 @@ struct ThreadPayload {
     float* output = nullptr; // columns x rows values; column c of row r is element r * columns + c
     float step = 0.0f;       // grid spacing, the same in x and y
     float corner[3] = {};    // grid point (0, 0); every point has this z
-    bool forMesher = false;  // nodes whose neighbours are all outside may read kFieldMax
     // A job of tasks instead of a grid: task(context, r) for every "row" r.
     void (*task)(void*, std::uint64_t) = nullptr;
     void* context = nullptr;
@@ -53,11 +52,6 @@ public:
     // job could never finish) and std::length_error for 2^40 rows or more.
     void submit(const SegmentArrays* model, std::uint64_t columns, std::uint64_t rows, float* output,
                 float step, const float corner[3]);
-    // submit for the mesher, which reads only the sign of a node whose neighbours one step away along any
-    // axis are all outside: where the bounds show that of a tile of a row, its nodes read kFieldMax
-    // unevaluated (evaluateMeshingFieldRow).
-    void submitMeshingSlice(const SegmentArrays* model, std::uint64_t columns, std::uint64_t rows,
-                            float* output, float step, const float corner[3]);
     // Publishes a job of `count` tasks, task(context, 0) ... task(context, count - 1), claimed like rows;
     // fails as submit does. The tasks must not throw.
     void submitTasks(std::uint64_t count, void (*task)(void*, std::uint64_t), void* context);
@@ -84,14 +78,11 @@ private:
         float* output;
         float step;
         float corner[3];
-        bool forMesher;
         void (*task)(void*, std::uint64_t);
         void* context;
         std::uint64_t tag;
     };
 
-    void publishGrid(const SegmentArrays* model, std::uint64_t columns, std::uint64_t rows, float* output,
-                     float step, const float corner[3], bool forMesher);
     void publish(const ThreadPayload& job);
 
     Job currentJob() const;

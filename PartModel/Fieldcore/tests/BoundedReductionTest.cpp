@@ -314,9 +314,10 @@ TEST(BoundedReduction, MeshingSlicesSkipOnlyNodesWithAllNeighboursOutside) {
             const float corner[3] = {grid.corner[0], grid.corner[1], z};
             model.pool().submit(&plainSegments, nx, ny, plain.data() + k * sliceNodes, grid.step, corner);
             model.pool().wait();
-            model.pool().submitMeshingSlice(&model.segments(), nx, ny, meshing.data() + k * sliceNodes,
-                                            grid.step, corner);
-            model.pool().wait();
+            for (std::uint64_t row = 0; row < ny; ++row) {
+                Fieldcore::evaluateGridRow(model.segments(), meshing.data() + k * sliceNodes, nx, grid.step,
+                                           corner, row, true);
+            }
         }
         std::uint64_t skipped = 0;
         for (std::uint64_t k = 0; k < grid.slices; ++k) {
