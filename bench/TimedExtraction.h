@@ -1,7 +1,7 @@
 // An extraction as the part model's extractor runs it, or in its former separate jobs (slices for the mesher
-// on the pool, then meshing in bands on the pool), with its stages timed: wall time in the slice jobs and in all, and the process's processor time,
-// from which the share of the pool's threads kept busy follows. Processor time counts workers that spin while
-// they watch for the next job.
+// on the pool, then meshing in bands on the pool), with its stages timed: wall time in the slice jobs and in
+// all, and the process's processor time, from which the share of the pool's threads kept busy follows.
+// Processor time counts workers that spin while they watch for the next job.
 #pragma once
 
 #include "DistanceKernel.h"

@@ -141,10 +141,10 @@ void BM_WallExtract(benchmark::State& state) {
     FieldcoreBench::ExtractionTimes times;
     std::size_t triangles = 0;
     for (auto _ : state) {
-        const TriangleMesh mesh =
-            state.range(2) == 3
-                ? FieldcoreBench::extractOnPoolTimed(*m.model, grid, times)
-                : FieldcoreBench::extractTimed(*m.model, grid, state.range(2) == 2, state.range(2) != 0, times);
+        const TriangleMesh mesh = state.range(2) == 3
+                                      ? FieldcoreBench::extractOnPoolTimed(*m.model, grid, times)
+                                      : FieldcoreBench::extractTimed(*m.model, grid, state.range(2) == 2,
+                                                                     state.range(2) != 0, times);
         triangles = mesh.triangles.size();
         benchmark::DoNotOptimize(mesh.vertices.data());
     }

@@ -32,16 +32,16 @@ namespace Extractor {
 constexpr double kSlices = 3.0;
 // A mesh triangle: three 8-byte indices, and half a vertex of three floats (a closed mesh has half as many).
 constexpr double kMeshBytesPerTriangle = 3 * 8 + 0.5 * 3 * 4;
-// The mesh grows by each slab's output at once, doubling its arrays: while they grow, the old and the new side
-// by side take 1.5 to 2 times the final size, of which only what is written is resident; counted at the top
-// and a little over, for the pages of a growth rounded up to whole huge pages.
+// The mesh grows by each slab's output at once, doubling its arrays: while they grow, the old and the new
+// side by side take 1.5 to 2 times the final size, of which only what is written is resident; counted at the
+// top and a little over, for the pages of a growth rounded up to whole huge pages.
 constexpr double kMeshCopies = 2.25;
 // In address space the arrays count whole, reserved or not: the old and the new side by side, three times.
 constexpr double kMeshCopiesReserved = 3.0;
-// Each meshing band keeps an edge map of 24-byte slots for the vertices of its rows in two slabs (this one and
-// the one below, alternating between two maps that keep their size), half to a quarter full: up to four slots
-// a vertex, half a vertex a triangle. The larger map holds the slab with the most triangles, the other one a
-// slab of the band's average.
+// Each meshing band keeps an edge map of 24-byte slots for the vertices of its rows in two slabs (this one
+// and the one below, alternating between two maps that keep their size), half to a quarter full: up to four
+// slots a vertex, half a vertex a triangle. The larger map holds the slab with the most triangles, the other
+// one a slab of the band's average.
 constexpr double kSlabBytesPerTriangle = 0.5 * 4 * 24;
 // Eight meshing bands a thread, two slabs' worth of edge maps at their first size of 1024 slots.
 constexpr double kBytesPerThread = 8 * 2 * 1024 * 24;
@@ -238,8 +238,9 @@ std::optional<std::string> refusalOf(const JobEstimate& estimate, const MemoryLi
     const std::string needs = estimate.surfaceUnknown ? "needs at least " : "needs about ";
     if (limits.resident && estimate.peakBytes > static_cast<double>(*limits.resident)) {
         return "the extraction " + needs + formatBytes(estimate.peakBytes) + " (toolpath and part model " +
-               formatBytes(estimate.heldBytes) + ", three slices of " + formatBytes(estimate.sliceBytes / Extractor::kSlices) +
-               ", a band's mesh " + formatBytes(estimate.bandBytes) + "), more than the " +
+               formatBytes(estimate.heldBytes) + ", three slices of " +
+               formatBytes(estimate.sliceBytes / Extractor::kSlices) + ", a band's mesh " +
+               formatBytes(estimate.bandBytes) + "), more than the " +
                formatBytes(static_cast<double>(*limits.resident)) + " it may use";
     }
     if (limits.addressSpace && estimate.addressSpaceBytes > static_cast<double>(*limits.addressSpace)) {

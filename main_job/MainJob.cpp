@@ -220,14 +220,16 @@ int run(const Options& options) {
         box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2], halfWidth, halfHeight);
 
     const double cellSize = options.cellSize.value_or(halfHeight / kCellsPerHalfHeight);
-    const MainJob::BandPlan requested = MainJob::planBands(box, cellSize, options.bands.value_or(kDefaultBands));
+    const MainJob::BandPlan requested =
+        MainJob::planBands(box, cellSize, options.bands.value_or(kDefaultBands));
     std::printf("grid        cell %g mm, %llu bands of %llu slabs\n", requested.cellSize,
                 static_cast<unsigned long long>(requested.bands),
                 static_cast<unsigned long long>(requested.slabsPerBand));
     if (options.bands && requested.bands < *options.bands) {
         std::printf(
             "note        --bands %llu is more than the grid has cells in height: %llu bands are used\n",
-            static_cast<unsigned long long>(*options.bands), static_cast<unsigned long long>(requested.bands));
+            static_cast<unsigned long long>(*options.bands),
+            static_cast<unsigned long long>(requested.bands));
     }
     // A bead narrower than it is high is round, of radius its half height: the smallest half height is the
     // smallest half size of any bead's cross-section, whatever the half widths.

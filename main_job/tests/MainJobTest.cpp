@@ -85,7 +85,8 @@ TEST_F(MainJobProgram, RefusedJobsSayWhyAndLeaveTheOldFile) {
         {output + " --cell-size 0.125 --max-memory 40M",
          "more than the 40.0 MiB it may use; --cell-size 0.25 fits", "estimate    "},
         {output + " --max-memory 10M",
-         "more than the 10.0 MiB it may use; no cell size fits: the coarsest useful cell, 0.25 mm", "grid        "},
+         "more than the 10.0 MiB it may use; no cell size fits: the coarsest useful cell, 0.25 mm",
+         "grid        "},
         {output + " --cell-size 1e-5", "the cell size is too small for the part's size and position",
          "box         "},
         {" --output " + directory.string(), "cannot write " + directory.string() + ": Is a directory",
@@ -129,9 +130,10 @@ TEST_F(MainJobProgram, RefusedJobsSayWhyAndLeaveTheOldFile) {
             EXPECT_EQ(progress, "") << c.arguments;
         } else {
             EXPECT_NE(progress.find(c.lastStage), std::string::npos) << c.arguments << "\n" << progress;
-            const bool extracted = c.lastStage == std::string("mesh        ") ||
-                                   c.lastStage == std::string("extracting  ");
-            EXPECT_EQ(progress.find("extracting"), extracted ? progress.find("extracting") : std::string::npos)
+            const bool extracted =
+                c.lastStage == std::string("mesh        ") || c.lastStage == std::string("extracting  ");
+            EXPECT_EQ(progress.find("extracting"),
+                      extracted ? progress.find("extracting") : std::string::npos)
                 << c.arguments << "\n"
                 << progress;
         }

@@ -117,9 +117,9 @@ float gridRowCoordinate(float corner, std::uint64_t row, float step) {
 
 void evaluateGridRow(const SegmentArrays& segments, float* output, std::uint64_t columns, float step,
                      const float corner[3], std::uint64_t row, bool forMesher) {
-    (forMesher ? evaluateMeshingFieldRow : evaluateFieldRow)(segments, output + row * columns, columns,
-                                                             corner[0], gridRowCoordinate(corner[1], row, step),
-                                                             corner[2], step);
+    (forMesher ? evaluateMeshingFieldRow
+               : evaluateFieldRow)(segments, output + row * columns, columns, corner[0],
+                                   gridRowCoordinate(corner[1], row, step), corner[2], step);
 }
 
 void evaluateSliceGrid(const SegmentArrays& segments, float* output, std::uint64_t columns,

@@ -4,7 +4,8 @@
 
 namespace Fieldcore {
 
-TriangleMesh extractOnPool(ThreadPoolEvaluator& pool, const SegmentArrays& segments, const IsosurfaceGrid& grid) {
+TriangleMesh extractOnPool(ThreadPoolEvaluator& pool, const SegmentArrays& segments,
+                           const IsosurfaceGrid& grid) {
     return extractIsosurfaceOverlapped(
         grid,
         [&segments, &grid](float* slice, const std::array<float, 3>& corner, std::uint64_t row) {

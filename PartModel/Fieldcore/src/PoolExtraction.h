@@ -8,6 +8,7 @@
 
 namespace Fieldcore {
 
-TriangleMesh extractOnPool(ThreadPoolEvaluator& pool, const SegmentArrays& segments, const IsosurfaceGrid& grid);
+TriangleMesh extractOnPool(ThreadPoolEvaluator& pool, const SegmentArrays& segments,
+                           const IsosurfaceGrid& grid);
 
 } // namespace Fieldcore

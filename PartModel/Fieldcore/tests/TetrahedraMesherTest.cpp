@@ -246,7 +246,8 @@ TEST(TetrahedraMesher, BandsOnThreadsGiveTheSweepsMesh) {
 TEST(TetrahedraMesher, OverlappedEvaluatesEachRowOnceWithAccumulatedHeights) {
     const IsosurfaceGrid grid = makeIsosurfaceGrid({0.3, 0.2, 0.1}, {2.5, 1.5, 3.5}, 0.5);
     std::vector<std::array<float, 3>> sliceCorners;
-    extractIsosurface(grid, [&](float*, const std::array<float, 3>& corner) { sliceCorners.push_back(corner); });
+    extractIsosurface(grid,
+                      [&](float*, const std::array<float, 3>& corner) { sliceCorners.push_back(corner); });
     std::mutex mutex;
     std::map<std::pair<std::uint64_t, std::uint64_t>, int> asked; // (slice, row) -> times
     Fieldcore::ThreadPoolEvaluator pool;
@@ -273,10 +274,10 @@ TEST(TetrahedraMesher, OverlappedEvaluatesEachRowOnceWithAccumulatedHeights) {
     for (std::uint64_t slices : {0, 1}) {
         IsosurfaceGrid flat = grid;
         flat.slices = slices;
-        EXPECT_TRUE(extractIsosurfaceOverlapped(
-                        flat, [](float*, const std::array<float, 3>&, std::uint64_t) {},
-                        Fieldcore::runTasksInTurn, 4)
-                        .triangles.empty());
+        EXPECT_TRUE(
+            extractIsosurfaceOverlapped(
+                flat, [](float*, const std::array<float, 3>&, std::uint64_t) {}, Fieldcore::runTasksInTurn, 4)
+                .triangles.empty());
     }
 }
 
